@@ -1,0 +1,24 @@
+import { defineConfig } from 'vite';
+
+// Deployment settings reach the interface only through these constants; the
+// Makefile exports them so the host, the service and the page agree.
+const serviceBaseUrl = process.env.TAVIO_SERVICE_BASE_URL ?? 'http://127.0.0.1:8787';
+const storageOrigin = process.env.TAVIO_STORAGE_ORIGIN ?? serviceBaseUrl;
+
+export default defineConfig({
+  root: 'app',
+  publicDir: '../public',
+  base: '/',
+  define: {
+    __TAVIO_SERVICE_BASE_URL__: JSON.stringify(serviceBaseUrl),
+    __TAVIO_STORAGE_ORIGIN__: JSON.stringify(storageOrigin),
+    __TAVIO_VERSION__: JSON.stringify('0.1.2'),
+  },
+  build: {
+    outDir: '../dist',
+    emptyOutDir: true,
+    // The host embeds every file of dist/; source maps would only weigh it down.
+    sourcemap: false,
+    chunkSizeWarningLimit: 2000,
+  },
+});
