@@ -1,0 +1,95 @@
+#include "core/digest.hpp"
+
+#include <sodium.h>
+
+#include <array>
+#include <stdexcept>
+
+namespace tavio::core {
+
+namespace {
+
+void ensure_sodium() {
+    // Safe to call repeatedly and from several threads; fails only when the system
+    // offers no randomness, in which case nothing here can work.
+    if (sodium_init() < 0) throw std::runtime_error("libsodium could not be initialised");
+}
+
+const unsigned char* bytes_of(std::string_view s) {
+    return reinterpret_cast<const unsigned char*>(s.data());
+}
+
+bool is_base64_symbol(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
+           c == '/';
+}
+
+// Why the text is not standard padded base64, or an empty text when its shape is right.
+std::string base64_shape_problem(std::string_view text) {
+    std::size_t symbols = text.size();
+    while (symbols > 0 && text[symbols - 1] == '=') --symbols;
+    for (std::size_t i = 0; i < symbols; ++i) {
+        if (!is_base64_symbol(text[i])) {
+            return "第 " + std::to_string(i + 1) + " 个字符不是 base64 字符";
+        }
+    }
+    if (text.size() % 4 != 0) return "长度不是 4 的倍数";
+    if (text.size() - symbols > 2) return "填充符“=”过多";
+    return {};
+}
+
+}  // namespace
+
+std::string sha256_hex(std::string_view bytes) {
+    ensure_sodium();
+    std::array<unsigned char, crypto_hash_sha256_BYTES> digest{};
+    crypto_hash_sha256(digest.data(), bytes_of(bytes), bytes.size());
+    std::string hex(digest.size() * 2 + 1, '\0');
+    sodium_bin2hex(hex.data(), hex.size(), digest.data(), digest.size());
+    hex.pop_back();
+    return hex;
+}
+
+std::string base64_encode(std::string_view bytes) {
+    ensure_sodium();
+    const std::size_t length = sodium_base64_ENCODED_LEN(bytes.size(), sodium_base64_VARIANT_ORIGINAL);
+    std::string out(length, '\0');
+    sodium_bin2base64(out.data(), out.size(), bytes_of(bytes), bytes.size(),
+                      sodium_base64_VARIANT_ORIGINAL);
+    out.pop_back();  // the terminating NUL
+    return out;
+}
+
+Result<std::string> base64_decode(std::string_view text) {
+    ensure_sodium();
+    if (auto problem = base64_shape_problem(text); !problem.empty()) return fail(problem);
+    std::string out(text.size() / 4 * 3, '\0');
+    std::size_t written = 0;
+    const char* end = nullptr;
+    if (sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), text.data(), text.size(), nullptr, &written, &end,
+                          sodium_base64_VARIANT_ORIGINAL) != 0 ||
+        end != text.data() + text.size()) {
+        return fail("末尾的编码不规范");
+    }
+    out.resize(written);
+    return out;
+}
+
+std::string new_uuid_v4() {
+    ensure_sodium();
+    std::array<unsigned char, 16> b{};
+    randombytes_buf(b.data(), b.size());
+    b[6] = static_cast<unsigned char>((b[6] & 0x0F) | 0x40);  // version 4
+    b[8] = static_cast<unsigned char>((b[8] & 0x3F) | 0x80);  // RFC 4122 variant
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(36);
+    for (std::size_t i = 0; i < b.size(); ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10) out.push_back('-');
+        out.push_back(kHex[b[i] >> 4]);
+        out.push_back(kHex[b[i] & 0x0F]);
+    }
+    return out;
+}
+
+}  // namespace tavio::core

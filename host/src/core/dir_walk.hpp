@@ -1,0 +1,52 @@
+#pragma once
+// A recursive directory walk with a depth limit and a skip-this-subtree filter, and a
+// one-level listing. Both work on open directory descriptors so that each entry costs
+// one directory read and, when the caller asks, one stat relative to its folder.
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/result.hpp"
+
+namespace tavio::core {
+
+enum class EntryKind { directory, regular, symlink, other };
+
+// One entry met by the walk. The views stay valid only during the visit.
+struct WalkEntry {
+    int parent_fd;              // the open folder that holds the entry
+    std::string_view name;      // the entry's own name, raw bytes, NUL-terminated
+    std::string_view relative;  // path below the walk's root, "/"-separated, raw bytes
+    int depth;                  // 1 for entries directly inside the root
+    EntryKind kind;             // symbolic links are reported as such, never followed
+};
+
+// Metadata of the entry itself (a symbolic link is not followed); none when unreadable.
+std::optional<struct stat> stat_entry(const WalkEntry& entry);
+
+// Called for every entry in walk order (depth first, each folder in the order the
+// system lists it). For a directory, returning false skips it and everything below.
+using WalkVisitor = std::function<bool(const WalkEntry&)>;
+
+// Walks the folder down to `max_depth` levels below it (directories at that depth are
+// reported but not entered). Unreadable entries and folders are skipped silently.
+// Returns false when the root itself cannot be opened.
+bool walk_tree(const std::filesystem::path& root, int max_depth, const WalkVisitor& visit);
+
+// One entry of a single folder's listing.
+struct ListedEntry {
+    std::string name;   // raw bytes
+    bool is_directory;  // symbolic links followed
+};
+
+// Lists one folder in the system's order, skipping entries that cannot be read. The
+// error is the system's text for a folder that cannot be opened or read.
+Result<std::vector<ListedEntry>> list_directory(const std::filesystem::path& folder);
+
+}  // namespace tavio::core

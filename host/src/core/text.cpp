@@ -1,0 +1,118 @@
+#include "core/text.hpp"
+
+namespace tavio::text {
+
+namespace {
+
+// Reads one sequence at `pos`. Returns its length when well-formed; otherwise sets
+// `invalid` and returns the length of its maximal ill-formed prefix (at least 1), which
+// becomes one U+FFFD, as the Unicode standard recommends.
+std::size_t read_sequence(std::string_view s, std::size_t pos, bool& invalid) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+    invalid = false;
+    const unsigned char lead = byte(pos);
+    if (lead < 0x80) return 1;
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;   // overlong
+        if (lead == 0xED) high = 0x9F;  // surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;   // overlong
+        if (lead == 0xF4) high = 0x8F;  // above U+10FFFF
+    } else {
+        invalid = true;
+        return 1;
+    }
+    std::size_t n = 1;
+    if (pos + n < s.size() && byte(pos + n) >= low && byte(pos + n) <= high) {
+        ++n;
+        while (n < length && pos + n < s.size() && (byte(pos + n) & 0xC0) == 0x80) ++n;
+    }
+    invalid = n < length;
+    return n;
+}
+
+bool is_white_space(char32_t c) {
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
+           c == 0x205F || c == 0x3000;
+}
+
+}  // namespace
+
+bool is_valid_utf8(std::string_view bytes) {
+    bool invalid = false;
+    for (std::size_t pos = 0; pos < bytes.size();) {
+        pos += read_sequence(bytes, pos, invalid);
+        if (invalid) return false;
+    }
+    return true;
+}
+
+std::string lossy_utf8(std::string_view bytes) {
+    if (is_valid_utf8(bytes)) return std::string(bytes);
+    std::string out;
+    out.reserve(bytes.size() + 8);
+    bool invalid = false;
+    for (std::size_t pos = 0; pos < bytes.size();) {
+        const std::size_t length = read_sequence(bytes, pos, invalid);
+        if (invalid) {
+            out.append("\xEF\xBF\xBD");
+        } else {
+            out.append(bytes.substr(pos, length));
+        }
+        pos += length;
+    }
+    return out;
+}
+
+std::size_t char_count(std::string_view utf8) {
+    std::size_t count = 0;
+    for (unsigned char c : utf8) {
+        if ((c & 0xC0) != 0x80) ++count;
+    }
+    return count;
+}
+
+char32_t code_point_at(std::string_view s, std::size_t pos, std::size_t* length) {
+    const auto byte = [&](std::size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(s[i])); };
+    const char32_t lead = byte(pos);
+    std::size_t n = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    if (pos + n > s.size()) n = s.size() - pos;
+    char32_t c = n == 1 ? lead : n == 2 ? (lead & 0x1F) : n == 3 ? (lead & 0x0F) : (lead & 0x07);
+    for (std::size_t i = 1; i < n; ++i) c = (c << 6) | (byte(pos + i) & 0x3F);
+    if (length) *length = n;
+    return c;
+}
+
+std::string_view trim_white_space(std::string_view s) {
+    std::size_t begin = 0;
+    while (begin < s.size()) {
+        std::size_t n = 0;
+        if (!is_white_space(code_point_at(s, begin, &n))) break;
+        begin += n;
+    }
+    std::size_t end = s.size();
+    while (end > begin) {
+        std::size_t start = end - 1;
+        while (start > begin && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
+        if (!is_white_space(code_point_at(s, start, nullptr))) break;
+        end = start;
+    }
+    return s.substr(begin, end - begin);
+}
+
+std::string ascii_lower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+}
+
+}  // namespace tavio::text
