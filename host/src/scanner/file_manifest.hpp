@@ -1,0 +1,16 @@
+#pragma once
+// The list of a case folder's recognised files with stable identifiers: the same
+// relative path always gets the same id, whatever the folder itself is called.
+
+#include <string>
+#include <vector>
+
+#include "core/result.hpp"
+#include "scanner/records.hpp"
+
+namespace tavio::scanner {
+
+// The body of `list_case_files`: sorted by relative path, byte-wise.
+Result<std::vector<LocalFileManifestItem>> list_files(const std::string& folder_path);
+
+}  // namespace tavio::scanner

@@ -1,0 +1,41 @@
+#pragma once
+// The files folder discovery cares about: regular files (links are not followed) with
+// one of fourteen document, image and archive extensions, found by a walk of at most
+// six levels that skips ignored folders.
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string_view>
+
+#include "core/dir_walk.hpp"
+
+namespace tavio::scanner {
+
+inline constexpr int kMaxWalkDepth = 6;
+
+// The media type of a recognised extension (ASCII case ignored); none for any other name.
+std::optional<std::string_view> recognised_mime_type(std::string_view file_name);
+
+// The walk filter: a directory whose name is ignored is skipped with all below it;
+// every other entry is visited.
+bool should_visit(const core::WalkEntry& entry);
+
+// Modification time in whole seconds since the epoch; none before the epoch.
+std::optional<std::int64_t> modified_seconds(const struct stat& info);
+
+struct RecognisedFile {
+    const core::WalkEntry& entry;
+    const struct stat& info;
+    std::string_view mime_type;
+};
+
+// Calls `visit` for every recognised file below `folder`, in walk order. Unreadable
+// entries are skipped. Returns false when the folder itself cannot be opened.
+bool walk_recognised_files(const std::filesystem::path& folder,
+                           const std::function<void(const RecognisedFile&)>& visit);
+
+}  // namespace tavio::scanner
