@@ -1,10 +1,10 @@
 import { describe, expect, it, vi } from 'vitest';
-import { ApiClient, type ApiClientOptions } from './client.ts';
+import { ApiClient, type ApiClientOptions, type CallOptions, type TransportResponse } from './client.ts';
 import { buildQuery, encodePath } from './encoding.ts';
 import { ApiError } from './errors.ts';
 import { recordingTransport } from './testTransport.ts';
 
-function makeClient(overrides: Partial<ApiClientOptions> = {}, answers = [{ status: 200, data: { ok: true } }]) {
+function makeClient(overrides: Partial<ApiClientOptions> = {}, answers: TransportResponse[] = [{ status: 200, data: { ok: true } }]) {
   const { requests, transport } = recordingTransport(answers);
   const client = new ApiClient({
     baseUrl: 'https://svc.example',
@@ -73,7 +73,7 @@ describe('request URLs', () => {
 });
 
 describe('request headers and body', () => {
-  it.each([
+  it.each<[string, CallOptions | undefined, boolean]>([
     ['no options', undefined, false],
     ['no body', { query: { a: 1 } }, false],
     ['body undefined', { body: undefined }, false],
@@ -106,7 +106,7 @@ describe('request headers and body', () => {
 });
 
 describe('answers', () => {
-  it.each([
+  it.each<[string, TransportResponse, unknown]>([
     ['204 empty', { status: 204, data: null }, null],
     ['200 text', { status: 200, data: 'OK' }, 'OK'],
     ['299 value', { status: 299, data: [1] }, [1]],
@@ -115,7 +115,7 @@ describe('answers', () => {
     await expect(client.call('main', 'GET', '/x')).resolves.toEqual(expected);
   });
 
-  it.each([
+  it.each<[string, number, unknown, Record<string, unknown>]>([
     ['502 html page', 502, '<html>bad gateway</html>', { message: '服务暂时不可用，请稍后再试', code: 'HTTP_502', details: undefined }],
     ['blank message, empty code', 400, { message: '   ', code: '' }, { message: '请求参数有误', code: 'HTTP_400' }],
     ['service message and code', 409, { message: '案件已被修改', code: 'VERSION_CONFLICT' }, { message: '案件已被修改', code: 'VERSION_CONFLICT' }],
