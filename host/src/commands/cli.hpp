@@ -1,0 +1,11 @@
+#pragma once
+// `tavio-desktop invoke <command> [<json-arguments>]`: runs one local command without a
+// window. The JSON result goes to standard output (exit 0); a failure prints its
+// message alone on standard error (exit 1).
+
+namespace tavio::cli {
+
+// argv as main received it: argv[1] is "invoke".
+int run_invoke(int argc, char** argv);
+
+}  // namespace tavio::cli
