@@ -1,0 +1,20 @@
+#pragma once
+// The deployment settings a build is made with. They are fixed at build time; the
+// policy header, the HTTP scope and the updater all read them from here.
+
+#include <string>
+
+namespace tavio::bridge {
+
+struct DeploymentSettings {
+    std::string service_base_url;   // e.g. "https://api.example.cn" (any trailing "/" is ignored)
+    std::string storage_origin;     // the object-storage origin
+    std::string update_manifest_url;
+    std::string update_pubkey;      // minisign public key; empty refuses every update
+    std::string version;            // the application's version text
+};
+
+// The settings this program was built with.
+const DeploymentSettings& built_in_settings();
+
+}  // namespace tavio::bridge
