@@ -1,0 +1,39 @@
+import { Center, Loader } from '@mantine/core';
+import { lazy, Suspense } from 'react';
+import { SignInScreens } from './auth/SignInScreens';
+import { ThemeRoot } from './frame/theme/ThemeRoot';
+import { Toaster } from './frame/toasts/toasts';
+import { ServicesProvider, type AppServices } from './services';
+import { useSession } from './session/useSession';
+
+// The frame and its views load after sign-in, keeping the sign-in screen light.
+const Frame = lazy(() => import('./frame/Frame').then((module) => ({ default: module.Frame })));
+
+function SessionGate() {
+  const session = useSession();
+  if (!session.signedIn) return <SignInScreens />;
+  // A new tenant or account gets a frame built from scratch.
+  const frameKey = `${session.record.tenantId ?? ''}\n${session.record.email ?? ''}`;
+  return (
+    <Suspense
+      fallback={
+        <Center h="100vh">
+          <Loader size="sm" />
+        </Center>
+      }
+    >
+      <Frame key={frameKey} />
+    </Suspense>
+  );
+}
+
+export function App({ services }: { services: AppServices }) {
+  return (
+    <ServicesProvider services={services}>
+      <ThemeRoot>
+        <Toaster />
+        <SessionGate />
+      </ThemeRoot>
+    </ServicesProvider>
+  );
+}

@@ -1,0 +1,26 @@
+import { createAppApi, invoke, isDesktop } from './host';
+import type { AppServices } from './services';
+import { iamPort } from './session/iamAdapter';
+import { SessionStore } from './session/sessionStore';
+import { browserTokenVault, desktopTokenVault } from './session/tokenVault';
+import type { IamPort } from './session/types';
+
+/** Makes the session store and the one service client, wired to each other. */
+export function createServices(): AppServices {
+  let iam: IamPort | null = null;
+  const session = new SessionStore({
+    iam: () => {
+      if (!iam) throw new Error('服务客户端尚未就绪');
+      return iam;
+    },
+    vault: isDesktop() ? desktopTokenVault(invoke) : browserTokenVault(),
+    reload: () => window.location.reload(),
+  });
+  const api = createAppApi({
+    getToken: session.getToken,
+    getTenantId: session.getTenantId,
+    onUnauthorized: session.clearSession,
+  });
+  iam = iamPort(api.iam);
+  return { session, api };
+}

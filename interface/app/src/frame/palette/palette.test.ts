@@ -1,0 +1,73 @@
+import { describe, expect, it } from 'vitest';
+import { cleanSnippet, readCloudGroups } from './cloudSearch';
+import { cloudQuery, filterGroups, localGroups, moveHighlight } from './paletteItems';
+
+const groups = localGroups(
+  [
+    { id: 'm1', name: '张三诉李四借贷纠纷', roleLabel: '原告代理' },
+    { id: 'm2', name: '王五劳动争议', roleLabel: '被告代理' },
+  ],
+  [],
+);
+const labels = (query: string) => filterGroups(groups, query).map((g) => [g.title, g.items.map((i) => i.label)]);
+
+describe('palette filtering', () => {
+  it('finds pages by shortcut and by id in any letter case', () => {
+    expect(labels('⌘5')).toEqual([['页面', ['前往日程']]]);
+    expect(labels('  SCHEDULE ')).toEqual([['页面', ['前往日程']]]);
+  });
+
+  it('matches case role labels and drops empty groups', () => {
+    expect(labels('被告')).toEqual([['案件', ['王五劳动争议 · 被告代理']]]);
+    expect(labels('合同')).toEqual([['快捷操作', ['审查合同']]]);
+    expect(labels('zzz')).toEqual([]);
+  });
+
+  it('shows every group in order for an empty query', () => {
+    expect(filterGroups(groups, '  ').map((g) => g.title)).toEqual(['案件', '快捷操作', '页面']);
+  });
+
+  it('starts a cloud search only from two characters', () => {
+    expect(cloudQuery('合')).toBeNull();
+    expect(cloudQuery(' 合同 ')).toBe('合同');
+  });
+
+  it('wraps the highlight around both ends', () => {
+    expect(moveHighlight(2, 1, 3)).toBe(0);
+    expect(moveHighlight(0, -1, 3)).toBe(2);
+    expect(moveHighlight(0, 1, 0)).toBe(0);
+  });
+});
+
+describe('cloud search answers', () => {
+  it('orders groups by kind and resolves each hit to its page', () => {
+    const answer = {
+      groups: {
+        note: [{ id: 'n1', title: '', snippet: 'x', container: { kind: 'workspace', id: 'w1' } }],
+        document: [
+          { id: 'd1', title: '起诉状', container: { kind: 'matter', id: 'm1' }, semantic: true },
+          { id: 'd2', title: '合同', container: { kind: 'template', id: 'z' } },
+        ],
+        matter: [{ id: 'm9', title: '某案', snippet: '## 案情\n  原告   主张 ' }],
+        unknownKind: [{ id: 'q' }],
+        record: 'not a list',
+      },
+    };
+    const result = readCloudGroups(answer);
+    expect(result.map((g) => g.title)).toEqual(['云端 · 案件', '云端 · 文书', '云端 · 便签']);
+    expect(result[0]?.hits[0]).toMatchObject({ label: '某案', hint: '案情 原告 主张', target: { kind: 'matter', matterId: 'm9' } });
+    expect(result[1]?.hits.map((h) => [h.hint, h.target])).toEqual([
+      ['语义匹配', { kind: 'matter', matterId: 'm1' }],
+      [null, null],
+    ]);
+    expect(result[2]?.hits[0]).toMatchObject({ label: '（无标题）', target: { kind: 'workspace', workspaceId: 'w1' } });
+  });
+
+  it.each([null, 'oops', { groups: null }, { groups: [{ kind: 'matter', hits: [null, 3] }] }])('ignores a malformed answer %j', (answer) => {
+    expect(readCloudGroups(answer)).toEqual([]);
+  });
+
+  it('cuts a cleaned snippet to 80 characters', () => {
+    expect(cleanSnippet(`# 标题\n${'字'.repeat(100)}`)).toBe(`标题 ${'字'.repeat(77)}`);
+  });
+});
