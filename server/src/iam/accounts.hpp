@@ -1,0 +1,62 @@
+#pragma once
+// Accounts: registration with e-mailed codes, password sign-in and bearer-token sessions,
+// the current user's profile, password change and reset. Tokens and codes are stored only
+// as digests; passwords only as Argon2id hashes.
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "http/router.hpp"
+#include "iam/outbox.hpp"
+#include "iam/passwords.hpp"
+#include "storage/database.hpp"
+
+namespace tavio::iam {
+
+struct AccountSettings {
+    PasswordCost passwordCost = PasswordCost::interactive();
+    std::int64_t sessionSeconds = 30LL * 24 * 3600;
+    std::int64_t codeSeconds = 10 * 60;
+    std::int64_t codeResendSeconds = 60;  // one code per address and purpose per minute
+    int codesPerHour = 5;                 // per address and purpose
+    int codeAttempts = 5;                 // wrong entries before a code is void
+};
+
+class Accounts : public http::Authenticator {
+public:
+    Accounts(storage::Database& db, Outbox& outbox, AccountSettings settings = {});
+
+    // http::Authenticator
+    std::optional<http::Principal> authenticate(std::string_view token) override;
+    std::optional<http::Membership> membership(const http::Principal& user, std::string_view tenantId) override;
+
+    nlohmann::json requestCode(const std::string& email, const std::string& purpose);
+    nlohmann::json registerUser(const std::string& email, const std::string& verificationId, const std::string& code,
+                                const std::string& password);
+    nlohmann::json login(const std::string& email, const std::string& password);
+    void logout(const http::Principal& user);
+    nlohmann::json me(const std::string& userId);
+    nlohmann::json updateProfile(const std::string& userId, const nlohmann::json& changes,
+                                 std::optional<std::int64_t> version);
+    // Keeps the caller's session and ends every other one.
+    void changePassword(const http::Principal& user, const std::string& verificationId, const std::string& code,
+                        const std::string& password);
+    // Ends every session of the account.
+    void resetPassword(const std::string& email, const std::string& verificationId, const std::string& code,
+                       const std::string& password);
+
+private:
+    // Checks a code and marks it used; a wrong code counts against the code's attempts.
+    void consumeCode(const std::string& verificationId, const std::string& email, const std::string& purpose,
+                     const std::string& code);
+    nlohmann::json userRecord(const std::string& userId);
+
+    storage::Database& db_;
+    Outbox& outbox_;
+    AccountSettings settings_;
+};
+
+}  // namespace tavio::iam

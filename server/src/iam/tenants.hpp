@@ -1,0 +1,53 @@
+#pragma once
+// Tenants and who belongs to them: the personal space made at registration, team tenants,
+// members with their roles, and invitations redeemed with e-mailed codes. Membership is
+// checked by the router before any of these runs; the role rules are checked here.
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "http/call.hpp"
+#include "http/paging.hpp"
+#include "iam/outbox.hpp"
+#include "storage/database.hpp"
+
+namespace tavio::iam {
+
+class Tenants {
+public:
+    Tenants(storage::Database& db, Outbox& outbox);
+
+    nlohmann::json myTenants(const http::Principal& user);
+    nlohmann::json create(const http::Principal& user, const std::string& name);
+    nlohmann::json get(const http::Membership& access);
+    nlohmann::json rename(const http::Membership& access, const std::string& name, std::optional<std::int64_t> version);
+    nlohmann::json access(const http::Membership& access);
+
+    nlohmann::json listMembers(const http::Membership& access, const http::Page& page);
+    nlohmann::json setMemberRole(const http::Principal& user, const http::Membership& access,
+                                 const std::string& memberId, const std::string& role);
+    void removeMember(const http::Principal& user, const http::Membership& access, const std::string& memberId);
+
+    nlohmann::json listInvitations(const http::Membership& access, const http::Page& page);
+    nlohmann::json invite(const http::Principal& user, const http::Membership& access, const std::string& email);
+    void revokeInvitation(const http::Membership& access, const std::string& invitationId);
+    nlohmann::json acceptInvitation(const http::Principal& user, const std::string& code);
+
+    // Tenants of the user and members of a tenant whose name or e-mail contains the text.
+    nlohmann::json searchTenants(const http::Principal& user, const std::string& text, int limit);
+    nlohmann::json searchMembers(const std::string& tenantId, const std::string& text, int limit);
+
+private:
+    nlohmann::json tenantRecord(const std::string& tenantId);
+    nlohmann::json memberRecord(const std::string& tenantId, const std::string& userId);
+
+    storage::Database& db_;
+    Outbox& outbox_;
+};
+
+bool canManage(const http::Membership& access);
+
+}  // namespace tavio::iam
