@@ -1,0 +1,93 @@
+#include "core/dir_walk.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+
+#include "temp_tree.hpp"
+
+namespace tavio::core {
+namespace {
+
+namespace fs = std::filesystem;
+
+// relative path -> (depth, kind) of every entry the walk reports.
+std::map<std::string, std::pair<int, EntryKind>> walk_all(const fs::path& root, int max_depth,
+                                                          const std::string& skip = "") {
+    std::map<std::string, std::pair<int, EntryKind>> seen;
+    walk_tree(root, max_depth, [&](const WalkEntry& e) {
+        seen[std::string(e.relative)] = {e.depth, e.kind};
+        return e.name != skip;
+    });
+    return seen;
+}
+
+TEST(WalkTree, ReportsDepthAndKindAndStopsAtTheDepthLimit) {
+    testing::TempDir tmp;
+    testing::write_file(tmp / "a.pdf");
+    testing::write_file(tmp / "d1/d2/d3/deep.pdf");
+    fs::create_symlink(tmp / "a.pdf", tmp / "link.pdf");
+    fs::create_directory_symlink(tmp / "d1", tmp / "dirlink");
+
+    const auto seen = walk_all(tmp.path(), 2);
+    using P = std::pair<int, EntryKind>;
+    EXPECT_EQ(seen.at("a.pdf"), P(1, EntryKind::regular));
+    EXPECT_EQ(seen.at("link.pdf"), P(1, EntryKind::symlink));
+    EXPECT_EQ(seen.at("dirlink"), P(1, EntryKind::symlink));  // reported, never followed
+    EXPECT_EQ(seen.at("d1"), P(1, EntryKind::directory));
+    EXPECT_EQ(seen.at("d1/d2"), P(2, EntryKind::directory));  // at the limit: reported, not entered
+    EXPECT_EQ(seen.count("d1/d2/d3"), 0u);
+    EXPECT_EQ(seen.count("dirlink/d2"), 0u);
+}
+
+TEST(WalkTree, SkipsTheSubtreeTheVisitorRefuses) {
+    testing::TempDir tmp;
+    testing::write_file(tmp / "keep/a.pdf");
+    testing::write_file(tmp / "skip/b.pdf");
+    const auto seen = walk_all(tmp.path(), 6, "skip");
+    EXPECT_EQ(seen.count("keep/a.pdf"), 1u);
+    EXPECT_EQ(seen.count("skip"), 1u);
+    EXPECT_EQ(seen.count("skip/b.pdf"), 0u);
+}
+
+TEST(WalkTree, VisitsAFolderDepthFirstBeforeItsNextSibling) {
+    testing::TempDir tmp;
+    testing::write_file(tmp / "x/1.pdf");
+    testing::write_file(tmp / "y/2.pdf");
+    std::vector<std::string> order;
+    walk_tree(tmp.path(), 6, [&](const WalkEntry& e) {
+        order.emplace_back(e.relative);
+        return true;
+    });
+    ASSERT_EQ(order.size(), 4u);
+    const auto position = [&](const std::string& p) { return std::find(order.begin(), order.end(), p) - order.begin(); };
+    const auto first = order[0];
+    EXPECT_EQ(position(first + "/" + (first == "x" ? "1.pdf" : "2.pdf")), 1);
+}
+
+TEST(WalkTree, ReportsAMissingRoot) {
+    testing::TempDir tmp;
+    EXPECT_FALSE(walk_tree(tmp / "missing", 6, [](const WalkEntry&) { return true; }));
+    EXPECT_TRUE(walk_tree(tmp.path(), 6, [](const WalkEntry&) { return true; }));
+}
+
+TEST(ListDirectory, FollowsLinksToFoldersAndFailsForMissingFolders) {
+    testing::TempDir tmp;
+    fs::create_directories(tmp / "real");
+    testing::write_file(tmp / "file.pdf");
+    fs::create_directory_symlink(tmp / "real", tmp / "linked");
+    fs::create_symlink(tmp / "nowhere", tmp / "dangling");
+    auto entries = list_directory(tmp.path());
+    ASSERT_TRUE(entries.ok());
+    std::map<std::string, bool> is_dir;
+    for (const auto& e : *entries) is_dir[e.name] = e.is_directory;
+    EXPECT_EQ(is_dir, (std::map<std::string, bool>{{"real", true}, {"linked", true}, {"file.pdf", false}}));
+
+    auto missing = list_directory(tmp / "missing");
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.message(), "No such file or directory");
+}
+
+}  // namespace
+}  // namespace tavio::core
