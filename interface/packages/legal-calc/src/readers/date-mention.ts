@@ -61,8 +61,8 @@ function periodAhead(amountText: string, unit: string, today: CalendarDate): Cal
 // Tried in this order; on equal start positions the earlier rule wins.
 const RULES: readonly Rule[] = [
   {
-    pattern: new RegExp(`(?<!\\d)(\\d{4})([-./])(\\d{1,2})\\2(\\d{1,2})(?!\\d)${SUFFIX}`),
-    read: (m) => buildDate(Number(m[1]), Number(m[3]), Number(m[4])),
+    pattern: new RegExp(`(?<!\\d)(\\d{4})[-./](\\d{1,2})[-./](\\d{1,2})(?!\\d)${SUFFIX}`),
+    read: (m) => buildDate(Number(m[1]), Number(m[2]), Number(m[3])),
   },
   {
     pattern: new RegExp(`(?:(?<!\\d)(${N})年[,，、\\s]*)?(?<!\\d)(${N})月[,，、\\s]*(${N})[日号]?${SUFFIX}`),
