@@ -9,3 +9,18 @@ export { desktopServiceBaseUrl, serviceBaseUrl } from './baseUrl.ts';
 export { isStaleResourceRejection, silenceStaleResourceRejections } from './staleResources.ts';
 export { createAppApi } from './appApi.ts';
 export type { SessionAccessors } from './appApi.ts';
+export {
+  bindCloudCase,
+  createLocalCases,
+  deleteLocalCase,
+  linkCaseFolder,
+  listCaseFiles,
+  listLocalCases,
+  newLocalId,
+  openCasePath,
+  pickFolder,
+  readCaseFile,
+  saveCaseFile,
+  scanCaseRoot,
+} from './localCommands.ts';
+export type * from './localRecords.ts';
