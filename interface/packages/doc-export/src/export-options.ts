@@ -1,0 +1,4 @@
+export interface ExportOptions {
+  /** The export day (date, document number); today when not given. */
+  date?: Date;
+}
