@@ -1,0 +1,79 @@
+#include "commands/registry_commands.hpp"
+
+#include <gtest/gtest.h>
+
+#include "core/digest.hpp"
+#include "temp_tree.hpp"
+
+namespace tavio::commands {
+namespace {
+
+namespace fs = std::filesystem;
+
+scanner::CaseCandidate candidate(const std::string& source_path, bool selected = true) {
+    scanner::CaseCandidate c;
+    c.id = core::new_uuid_v4();
+    c.source_path = source_path;
+    c.suggested_name = "甲公司诉乙公司";
+    c.role = "原告代理";
+    c.stage = "一审";
+    c.status = "ready";
+    c.selected = selected;
+    return c;
+}
+
+TEST(CreateCases, ChecksEverySelectedFolderBeforeWriting) {
+    testing::TempHome home;
+    const fs::path inside_home = home.home() / "案件/甲公司诉乙公司";
+    fs::create_directories(inside_home);
+    const fs::path beside_home = home.outside("乙公司");
+    fs::create_directories(beside_home);
+    const auto file = testing::write_file(home.outside("起诉状.pdf"));
+    fs::create_directory_symlink(home.home(), home.outside("家的链接"));
+
+    struct Case {
+        const char* label;
+        std::string path;
+        std::string message;  // empty: accepted
+    };
+    const Case cases[] = {
+        {"a folder inside the home", inside_home.string(), ""},
+        {"a folder beside the home", beside_home.string() + "/", ""},
+        {"the home itself", home.home().string(), "案件文件夹范围过大，请选择具体的案件目录"},
+        {"the home through a link", home.outside("家的链接").string(), "案件文件夹范围过大，请选择具体的案件目录"},
+        {"a folder above the home", home.home().parent_path().string(), "案件文件夹范围过大，请选择具体的案件目录"},
+        {"the file-system root", "/", "不能把文件系统根目录登记为案件文件夹"},
+        {"a file", file.string(), "案件路径不是文件夹：" + file.string()},
+        {"a missing folder", "/srv/没有/../没有这个案件", "案件文件夹不存在：/srv/没有/../没有这个案件"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        // A good folder first: the checks stop at the first failure, whatever its position.
+        auto checked = check_case_folders({candidate(beside_home.string()), candidate(c.path)});
+        if (c.message.empty()) {
+            EXPECT_TRUE(checked.ok()) << checked.message();
+        } else {
+            ASSERT_FALSE(checked.ok());
+            EXPECT_EQ(checked.message(), c.message);
+        }
+    }
+    // A refused folder stops the whole call before the registry is opened.
+    auto refused = create_cases({candidate(beside_home.string()), candidate(home.home().string())});
+    ASSERT_FALSE(refused.ok());
+    EXPECT_FALSE(fs::exists(home.database()));  // every call above stopped before the registry
+}
+
+TEST(CreateCases, UnselectedFoldersAreNotCheckedAndThePathIsStoredAsSent) {
+    testing::TempHome home;
+    const fs::path folder = home.outside("甲公司诉乙公司");
+    fs::create_directories(folder);
+    const std::string as_sent = folder.string() + "/./";
+    auto result = create_cases({candidate(as_sent), candidate("/", false)});
+    ASSERT_TRUE(result.ok()) << result.message();
+    EXPECT_EQ(result->created, 1u);
+    EXPECT_EQ(result->skipped, 1u);
+    EXPECT_EQ(result->cases.at(0).source_path, as_sent);
+}
+
+}  // namespace
+}  // namespace tavio::commands
