@@ -1,0 +1,57 @@
+// @vitest-environment happy-dom
+import { MantineProvider } from '@mantine/core';
+import * as docExport from '@tavio/doc-export';
+import { cleanup, render, screen, waitFor } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
+import { afterEach, describe, expect, it } from 'vitest';
+import type { ExportDeps } from './exportAndSave';
+import { ExportMenu } from './ExportMenuItems';
+
+afterEach(cleanup);
+
+function pendingSaveDeps() {
+  let finishSave: (path: string) => void = () => undefined;
+  const messages: string[] = [];
+  const deps: ExportDeps = {
+    loadExporter: async () => ({ ...docExport, exportDocx: async () => new Uint8Array([0x50, 0x4b]) }),
+    fetchFont: async () => new Uint8Array(),
+    storage: () => null,
+    saveCaseFile: () => new Promise<string>((resolve) => { finishSave = resolve; }),
+    openCasePath: async () => undefined,
+    toast: { success: (message) => messages.push(message), error: (message) => messages.push(message) },
+    now: () => new Date(2026, 0, 1),
+  };
+  return { deps, messages, finishSave: (path: string) => finishSave(path) };
+}
+
+const entry = (name: string | RegExp) => screen.getByRole('menuitem', { name });
+const isDisabled = (element: HTMLElement) => element.hasAttribute('disabled') || element.getAttribute('data-disabled') === 'true';
+
+describe('export menu', () => {
+  it('shows the running export and disables both entries until it ends', async () => {
+    const user = userEvent.setup();
+    const { deps, messages, finishSave } = pendingSaveDeps();
+    render(<MantineProvider env="test"><ExportMenu title="起诉状" getMarkdown={() => '正文'} deps={deps} /></MantineProvider>);
+
+    await user.click(screen.getByRole('button', { name: '更多操作' }));
+    expect(isDisabled(entry('下载 Word'))).toBe(false);
+    await user.click(entry('下载 Word'));
+
+    await user.click(screen.getByRole('button', { name: '更多操作' }));
+    await waitFor(() => expect(entry('导出中…')).toBeTruthy());
+    expect(isDisabled(entry('导出中…'))).toBe(true);
+    expect(isDisabled(entry('下载 PDF'))).toBe(true);
+
+    finishSave('/downloads/起诉状.docx');
+    await waitFor(() => expect(messages).toEqual(['已保存「起诉状.docx」']));
+    await waitFor(() => expect(isDisabled(entry('下载 Word'))).toBe(false));
+  });
+
+  it('disables both entries when the caller says so', async () => {
+    const user = userEvent.setup();
+    render(<MantineProvider env="test"><ExportMenu title="t" getMarkdown={() => ''} disabled deps={pendingSaveDeps().deps} /></MantineProvider>);
+    await user.click(screen.getByRole('button', { name: '更多操作' }));
+    expect(isDisabled(entry('下载 Word'))).toBe(true);
+    expect(isDisabled(entry('下载 PDF'))).toBe(true);
+  });
+});
