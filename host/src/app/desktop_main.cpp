@@ -1,0 +1,115 @@
+// Start-up of the desktop program: configuration, plug-in services, local commands,
+// then the window and its event loop.
+
+#include "app/desktop_main.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/page_bridge.hpp"
+#include "app/startup_config.hpp"
+#include "bridge/page_script.hpp"
+#include "bridge/resources.hpp"
+#include "bridge/router.hpp"
+#include "bridge/scheme_server.hpp"
+#include "commands/dispatcher.hpp"
+#include "platform/desktop.hpp"
+#include "plugins/basic_plugins.hpp"
+#include "plugins/http/http_plugin.hpp"
+
+namespace tavio::app {
+
+namespace {
+
+constexpr const char* kUsage =
+    "用法：tavio-desktop [--automation]\n"
+    "  在有图形显示（DISPLAY 或 WAYLAND_DISPLAY）时打开 Tavio律师桌面工作台 窗口。\n"
+    "  --automation  允许 WebDriver（WebKitWebDriver）驱动窗口，用于端到端测试\n"
+    "      tavio-desktop invoke <命令> [JSON 参数]\n"
+    "  在命令行执行一条本地命令（例如 list_local_cases），不需要图形显示。\n";
+
+bool automation_requested(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--automation") == 0) return true;
+    }
+    const char* env = std::getenv("TAVIO_AUTOMATION");
+    return env && std::strcmp(env, "1") == 0;
+}
+
+[[noreturn]] void abort_start(const std::string& error) {
+    std::cerr << "启动Tavio桌面端失败: " << error << std::endl;
+    std::abort();
+}
+
+}  // namespace
+
+int run_desktop(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::cout << kUsage;
+            return 0;
+        }
+    }
+    if (!platform::display_available()) {
+        std::cout << "没有可用的图形显示，无法打开窗口。\n" << kUsage;
+        return 0;
+    }
+
+    // 1. The static configuration, built on its own thread with a large stack.
+    auto config = build_config_on_large_stack();
+    if (!config) {
+        std::cerr << "Tavio: 无法构建应用配置：" << config.message() << std::endl;
+        return 101;
+    }
+
+    std::vector<std::string> arguments(argv, argv + argc);
+    auto desktop = platform::create_desktop(argc, argv);
+    if (!desktop) abort_start(desktop.message());
+    platform::Desktop& kit = **desktop;
+
+    // The engine outlives the resource table: closing a resource cancels its transfer.
+    plugins::http::HttpEngine http_engine(plugins::http::engine_options_for(*config->scope));
+    bridge::ResourceTable resources;
+    auto page = std::make_shared<WebViewCallbacks>(kit);
+
+    // 3. The local commands run through the command table, the only handler besides
+    // the plug-in services.
+    bridge::Router router(bridge::LocalCommands{
+        [](std::string_view name) { return commands::is_local_command(name); },
+        [](std::string_view name, const nlohmann::json& args) -> Result<bridge::Value> {
+            return commands::dispatch(name, args);
+        },
+    });
+
+    // 2. The plug-in services, in their order.
+    plugins::register_dialog(router, kit);
+    plugins::http::register_http(router, http_engine, resources, *config->scope);
+    plugins::register_opener(router, kit);
+    plugins::register_process(router, arguments);
+    plugins::register_app(router, config->settings.version);
+    plugins::register_window(router, kit, config->window.label);
+    plugins::register_resources(router, resources);
+
+    bridge::SchemeServer server(*config->assets, config->content_policy, router);
+
+    // 4. The window and the event loop; returns when the window is closed.
+    platform::WebViewSpec web_view;
+    web_view.scheme = "tavio";
+    web_view.start_path = "/index.html";
+    web_view.user_script = std::string(bridge::page_bridge_script());
+    web_view.automation = automation_requested(argc, argv);
+    auto ran = kit.run(config->window, web_view,
+                       [&server](const platform::SchemeRequest& request, platform::SchemeResponder respond) {
+                           server.handle(request, std::move(respond));
+                       });
+    // 5. A window kit that fails to run aborts the program.
+    if (!ran) abort_start(ran.message());
+    return 0;
+}
+
+}  // namespace tavio::app
