@@ -8,7 +8,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { exportDocx, exportPdf, loadExportFont, normalizeDocStyle, TEMPLATE_IDS, type TemplateId } from './index.ts';
 import { makePng, pngDataUrl } from './test-support/png.ts';
 import {
-  pdfPageCount, pdfText, pdfWordBoxes, qpdfCheck, readBytes, run, scratchDir, solid, squeeze, writeScratch,
+  pdfPageCount, pdfPageTexts, pdfWordBoxes, qpdfCheck, readBytes, run, scratchDir, solid, writeScratch,
 } from './test-support/readers.ts';
 import { CHINESE_RUN, LONG_WORD, longMarkdown, SAMPLE_MARKDOWN } from './test-support/sample-markdown.ts';
 
@@ -76,6 +76,20 @@ afterAll(() => scratch.remove());
 
 const PAGE_NUMBER = /第\d+页\/共\d*页/;
 
+/** Page texts of a file (white space kept), read once per file. */
+const pageCache = new Map<string, string[]>();
+function pagesOf(file: string): string[] {
+  let pages = pageCache.get(file);
+  if (!pages) {
+    pages = pdfPageTexts(file);
+    expect(pages.length).toBe(pdfPageCount(file));
+    pageCache.set(file, pages);
+  }
+  return pages;
+}
+const pageText = (file: string, page: number) => solid(pagesOf(file)[page - 1] ?? '');
+const allText = (file: string) => solid(pagesOf(file).join(''));
+
 interface TemplateExpectation {
   letterhead: boolean;
   cover: boolean;
@@ -111,8 +125,8 @@ describe.each(['pdf', 'word'] as const)('%s export of each template', (format) =
     const expected = EXPECTED[template];
     const file = path(template);
     if (format === 'pdf') qpdfCheck(file);
-    const pages = pdfPageCount(file);
-    const text = solid(pdfText(file));
+    const pages = pagesOf(file).length;
+    const text = allText(file);
     for (const body of BODY_TEXTS) expect(text).toContain(solid(body));
     for (const line of expected.signature) expect(text).toContain(line);
     expect(text.includes(CONTACT_LINE)).toBe(expected.letterhead);
@@ -121,18 +135,18 @@ describe.each(['pdf', 'word'] as const)('%s export of each template', (format) =
 
     const firstNumbered = expected.cover ? 2 : 1;
     const numberedPages = pages - firstNumbered + 1;
-    const bodyPage = solid(pdfText(file, firstNumbered));
+    const bodyPage = pageText(file, firstNumbered);
     expect(PAGE_NUMBER.test(bodyPage)).toBe(expected.pageNumbers);
     if (expected.pageNumbers) {
       // Word's section page count is a field LibreOffice cannot fill; the PDF's count is always there.
       expect(bodyPage).toContain(format === 'word' && expected.cover ? '第1页/共' : `第1页/共${numberedPages}页`);
     }
-    const firstLine = squeeze(pdfText(file, firstNumbered)).trim().split('\n')[0]!;
+    const firstLine = pagesOf(file)[firstNumbered - 1]!.trim().split('\n')[0]!;
     if (expected.header) expect(solid(firstLine)).toBe(`${FIRM}${TITLE}`);
     else if (!expected.letterhead) expect(firstLine).not.toContain(FIRM);
 
     if (expected.cover) {
-      const cover = solid(pdfText(file, 1));
+      const cover = pageText(file, 1);
       expect(cover).toContain(FIRM);
       expect(cover).toContain(TITLE);
       expect(cover).toContain('2026年3月7日');
@@ -142,12 +156,12 @@ describe.each(['pdf', 'word'] as const)('%s export of each template', (format) =
   });
 
   it('keeps or leaves out the empty lawyer line of a letter as blank lines say', () => {
-    const withBlanks = solid(pdfText(path('letter-blank-on')));
+    const withBlanks = allText(path('letter-blank-on'));
     expect(withBlanks).toContain('承办律师：＿＿＿＿＿＿');
     expect(withBlanks).toContain('执业证号：＿＿＿＿＿＿');
     expect(withBlanks).toContain('地址：＿＿＿＿＿＿');
     expect(withBlanks).toContain('＿＿＿＿＿＿律师函'); // the number line stands in for the missing prefix
-    const withoutBlanks = solid(pdfText(path('letter-blank-off')));
+    const withoutBlanks = allText(path('letter-blank-off'));
     expect(withoutBlanks).not.toContain('承办律师');
     expect(withoutBlanks).not.toContain('＿');
     expect(withoutBlanks).toContain(`正文。${FIRM}`); // the firm signs in place of the empty signature
@@ -155,14 +169,14 @@ describe.each(['pdf', 'word'] as const)('%s export of each template', (format) =
 
   it('numbers an opinion from the first page after the cover, which carries no number', () => {
     const file = path('opinion-long');
-    const pages = pdfPageCount(file);
+    const pages = pagesOf(file).length;
     expect(pages).toBeGreaterThanOrEqual(4);
-    const cover = solid(pdfText(file, 1));
+    const cover = pageText(file, 1);
     expect(cover).toContain('法律意见书');
     expect(cover).not.toMatch(PAGE_NUMBER);
     expect(cover).not.toContain('〔');
     for (let page = 2; page <= pages; page++) {
-      const numbered = solid(pdfText(file, page));
+      const numbered = pageText(file, page);
       expect(numbered).toContain(format === 'pdf' ? `第${page - 1}页/共${pages - 1}页` : `第${page - 1}页/共`);
       expect(numbered.startsWith(`${FIRM}法律意见书`)).toBe(true);
     }
@@ -170,9 +184,9 @@ describe.each(['pdf', 'word'] as const)('%s export of each template', (format) =
 
   it('lays out pleading at the template metrics unless told to use the record', () => {
     const mm = (value: number) => (value / 25.4) * 72;
-    const leftEdge = (file: string) => Math.min(...pdfWordBoxes(file, 1).map((word) => word.xMin));
+    const leftEdge = (file: string) => Math.min(...pdfWordBoxes(file)[0]!.map((word) => word.xMin));
     const lineHeight = (file: string) => {
-      const line = pdfWordBoxes(file, 1).find((word) => word.text.startsWith('原告与被告'));
+      const line = pdfWordBoxes(file)[0]!.find((word) => word.text.startsWith('原告与被告'));
       if (!line) throw new Error(`no body line found in ${file}`);
       return line.yMax - line.yMin;
     };

@@ -39,6 +39,7 @@ const TABLE_PADDING = 4;
 const TABLE_LINE_ADVANCE = 1.45 * TABLE_TEXT_SIZE;
 
 export const UNSUPPORTED_IMAGE_MESSAGE = '只支持 PNG / JPEG 图片';
+export const UNREADABLE_PDF_MESSAGE = '无法读取这份 PDF，文件可能已损坏或加密';
 
 export type Align = 'left' | 'center' | 'right';
 
@@ -246,8 +247,14 @@ export class PdfPageWriter {
    * are ignored) and continues at the bottom of the last page. Returns the number of pages added.
    */
   async appendPdf(bytes: Uint8Array): Promise<number> {
-    const source = await PDFDocument.load(bytes, { ignoreEncryption: true, updateMetadata: false });
-    const copied = await this.doc.copyPages(source, source.getPageIndices());
+    let copied: PDFPage[];
+    try {
+      const source = await PDFDocument.load(bytes, { ignoreEncryption: true, updateMetadata: false, throwOnInvalidObject: true });
+      copied = await this.doc.copyPages(source, source.getPageIndices());
+    } catch {
+      // The library's own messages name its internals; the reader needs to know which file failed.
+      throw new Error(UNREADABLE_PDF_MESSAGE);
+    }
     for (const page of copied) this.doc.addPage(page);
     if (copied.length > 0) {
       this.page = copied[copied.length - 1]!;

@@ -59,15 +59,19 @@ export interface WordBox {
   yMax: number;
 }
 
-/** Word boxes of one page (1-based) as poppler lays them out, y growing downwards from the page top. */
-export function pdfWordBoxes(path: string, page: number): WordBox[] {
-  const html = run('pdftotext', ['-f', String(page), '-l', String(page), '-bbox', path, '-']);
-  const words: WordBox[] = [];
+/** Word boxes of every page as poppler lays them out, y growing downwards from the page top. */
+export function pdfWordBoxes(path: string): WordBox[][] {
+  const html = run('pdftotext', ['-bbox', path, '-']);
   const pattern = /<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)<\/word>/g;
-  for (const match of html.matchAll(pattern)) {
-    words.push({ xMin: Number(match[1]), yMin: Number(match[2]), xMax: Number(match[3]), yMax: Number(match[4]), text: match[5]! });
-  }
-  return words;
+  return html.split('<page ').slice(1).map((page) => Array.from(page.matchAll(pattern), (match) => ({
+    xMin: Number(match[1]), yMin: Number(match[2]), xMax: Number(match[3]), yMax: Number(match[4]), text: match[5]!,
+  })));
+}
+
+/** Text of every page in one reader run (pdftotext ends each page with a form feed). */
+export function pdfPageTexts(path: string): string[] {
+  const pages = squeeze(run('pdftotext', ['-layout', path, '-'])).split('\f');
+  return pages.slice(0, -1);
 }
 
 export function pdfPageCount(path: string): number {
