@@ -1,0 +1,141 @@
+#include "loopback_http_server.hpp"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstring>
+
+namespace tavio::testing {
+
+bool Connection::write(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (n <= 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+bool Connection::peer_closed_within(int ms) {
+    pollfd p{fd_, POLLIN, 0};
+    const int waited = ::poll(&p, 1, ms);
+    if (waited <= 0) return false;
+    char c;
+    return ::recv(fd_, &c, 1, MSG_DONTWAIT) <= 0;
+}
+
+namespace {
+
+int listen_on_loopback(std::uint16_t* port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int one = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(fd, 16);
+    socklen_t length = sizeof address;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    *port = ntohs(address.sin_port);
+    return fd;
+}
+
+}  // namespace
+
+std::uint16_t closed_port() {
+    std::uint16_t port = 0;
+    ::close(listen_on_loopback(&port));
+    return port;
+}
+
+LoopbackHttpServer::LoopbackHttpServer(Handler handler) : handler_(std::move(handler)) {
+    listener_ = listen_on_loopback(&port_);
+    acceptor_ = std::thread([this] { accept_loop(); });
+}
+
+LoopbackHttpServer::~LoopbackHttpServer() {
+    stopping_ = true;
+    ::shutdown(listener_, SHUT_RDWR);
+    ::close(listener_);
+    acceptor_.join();
+    for (auto& worker : workers_) worker.join();
+}
+
+std::vector<ReceivedRequest> LoopbackHttpServer::requests() const {
+    std::lock_guard lock(mutex_);
+    return requests_;
+}
+
+void LoopbackHttpServer::accept_loop() {
+    while (!stopping_) {
+        const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (stopping_) return;
+            continue;
+        }
+        std::lock_guard lock(mutex_);
+        workers_.emplace_back([this, fd] { serve(fd); });
+    }
+}
+
+void LoopbackHttpServer::serve(int fd) {
+    std::string data;
+    char buffer[65536];
+    for (;;) {
+        ReceivedRequest request;
+        std::size_t header_end;
+        while ((header_end = data.find("\r\n\r\n")) == std::string::npos) {
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0) {
+                ::close(fd);
+                return;
+            }
+            data.append(buffer, static_cast<std::size_t>(n));
+        }
+        const std::string head = data.substr(0, header_end);
+        data.erase(0, header_end + 4);
+        std::size_t line_end = head.find("\r\n");
+        const std::string request_line = head.substr(0, line_end);
+        const auto first_space = request_line.find(' ');
+        const auto second_space = request_line.find(' ', first_space + 1);
+        request.method = request_line.substr(0, first_space);
+        request.target = request_line.substr(first_space + 1, second_space - first_space - 1);
+        while (line_end != std::string::npos && line_end < head.size()) {
+            const auto next = head.find("\r\n", line_end + 2);
+            const std::string line = head.substr(line_end + 2, next == std::string::npos ? std::string::npos : next - line_end - 2);
+            const auto colon = line.find(':');
+            if (colon != std::string::npos) {
+                std::string name = line.substr(0, colon);
+                for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                std::string value = line.substr(colon + 1);
+                value.erase(0, value.find_first_not_of(' '));
+                request.headers[name] = value;
+            }
+            line_end = next;
+        }
+        std::size_t length = 0;
+        if (auto it = request.headers.find("content-length"); it != request.headers.end()) length = std::stoul(it->second);
+        while (data.size() < length) {
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0) break;
+            data.append(buffer, static_cast<std::size_t>(n));
+        }
+        request.body = data.substr(0, length);
+        data.erase(0, length);
+        {
+            std::lock_guard lock(mutex_);
+            requests_.push_back(request);
+        }
+        Connection connection(fd);
+        handler_(request, connection);
+        if (request.headers["connection"] == "close") break;
+    }
+    ::close(fd);
+}
+
+}  // namespace tavio::testing
