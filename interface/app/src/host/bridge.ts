@@ -53,7 +53,7 @@ function prepareArgument(value: unknown): unknown {
   if (isPlainRecord(value)) {
     const prepared: Record<string, unknown> = {};
     for (const [key, member] of Object.entries(value)) prepared[key] = prepareArgument(member);
-    return prepared;
+    return Object.isFrozen(value) ? Object.freeze(prepared) : prepared;
   }
   return value;
 }

@@ -12,8 +12,9 @@ let installed = false;
 
 /** Call before any other "unhandledrejection" listener is added, so this one runs first. */
 export function silenceStaleResourceRejections(target: Pick<Window, 'addEventListener'> = window): void {
-  if (installed && target === window) return;
-  if (target === window) installed = true;
+  const pageWindow = typeof window !== 'undefined' && target === window;
+  if (installed && pageWindow) return;
+  if (pageWindow) installed = true;
   target.addEventListener('unhandledrejection', (event: PromiseRejectionEvent) => {
     if (!isStaleResourceRejection(event.reason)) return;
     event.preventDefault();
