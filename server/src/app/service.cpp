@@ -1,5 +1,6 @@
 #include "app/service.hpp"
 
+#include "calculators/routes.hpp"
 #include "http/router.hpp"
 #include "http/static_files.hpp"
 #include "iam/accounts.hpp"
@@ -39,6 +40,7 @@ struct Service::Parts {
                     }});
         router.add(iam::routes(accounts, tenants));
         router.add(main::routes(reference, search));
+        router.add(calculators::routes());
     }
 
     storage::Database db;
