@@ -9,7 +9,7 @@ import { ImportView } from '../views/import/ImportView';
 import { RecordingView } from '../views/recording/RecordingView';
 import { ScheduleView } from '../views/schedule/ScheduleView';
 import { StatutesView } from '../views/statutes/StatutesView';
-import { ToolsView } from '../views/tools/ToolsView';
+import { paletteTools, ToolDrawer, ToolsView, useToolDrawer } from '../views/tools';
 import { WorkbenchView } from '../views/workbench/WorkbenchView';
 import { WorkspacesView } from '../views/workspaces/WorkspacesView';
 import { ExpandPaneButton } from './ContextPane';
@@ -46,6 +46,7 @@ export function Frame() {
   const { api, session } = useServices();
   const [state, dispatch] = useReducer(frameReducer, initialFrameState);
   const [paneElement, setPaneElement] = useState<HTMLElement | null>(null);
+  const toolDrawer = useToolDrawer();
   const contentRef = useRef<HTMLElement>(null);
 
   const load = useCallback(() => loadCaseSnapshot(api), [api]);
@@ -159,14 +160,14 @@ export function Frame() {
           navigate(action.view);
           return;
         case 'openTool':
-          navigate('tools');
+          toolDrawer.open(action.toolId);
           return;
         case 'openTarget':
           void openTarget(action.target);
           return;
       }
     },
-    [navigate, openCase, openTarget],
+    [navigate, openCase, openTarget, toolDrawer.open],
   );
 
   useShortcuts(state, (action) => {
@@ -207,8 +208,9 @@ export function Frame() {
       signOut,
       signals: state.signals,
       paneElement,
+      openToolDrawer: toolDrawer.open,
     }),
-    [state, snapshot, snapshotState.loading, snapshotState.error, reload, navigate, openCase, openMatter, openTarget, signOut, paneElement],
+    [state, snapshot, snapshotState.loading, snapshotState.error, reload, navigate, openCase, openMatter, openTarget, signOut, paneElement, toolDrawer.open],
   );
 
   const info = viewInfo(state.view);
@@ -241,9 +243,10 @@ export function Frame() {
         opened={state.paletteOpen}
         onClose={() => dispatch({ type: 'setPalette', open: false })}
         cases={paletteCases}
-        tools={[]}
+        tools={paletteTools}
         onAction={runPaletteAction}
       />
+      <ToolDrawer drawer={toolDrawer} />
       {state.settingsOpen && (
         <SettingsOverlay
           onClose={() => dispatch({ type: 'setSettings', open: false })}

@@ -20,6 +20,8 @@ export interface FrameApi {
   signals: FrameSignals;
   /** The element views render their context list into. */
   paneElement: HTMLElement | null;
+  /** Opens the tool drawer on a local tool ("fee", "deadline", ...). */
+  openToolDrawer: (toolId: string) => void;
 }
 
 export const FrameContext = createContext<FrameApi | null>(null);

@@ -1,0 +1,47 @@
+import { TOOLS_DIRECTORY_TEXTS, type ResultCard } from '@tavio/legal-calc';
+import type { ReactNode } from 'react';
+import { NotePanel } from './NotePanel';
+import { ResultCardView } from './ResultCardView';
+
+export type ToolLayoutKind = 'page' | 'drawer';
+
+export interface ToolLayoutProps {
+  layout: ToolLayoutKind;
+  /** The current section's name, above the input card. */
+  kicker: string;
+  inputs: ReactNode;
+  card: ResultCard;
+}
+
+/**
+ * A tool in the page (inputs left; result and note right) or in the drawer (result first,
+ * then the inputs, then the note).
+ */
+export function ToolLayout({ layout, kicker, inputs, card }: ToolLayoutProps) {
+  const inputSection = (
+    <div className="calc-inputs-column">
+      <div className="calc-kicker">{kicker}</div>
+      <div className="calc-card">{inputs}</div>
+    </div>
+  );
+  const result = <ResultCardView card={card} />;
+  if (layout === 'drawer') {
+    return (
+      <div className="calc-layout" data-layout="drawer">
+        {result}
+        {inputSection}
+        <NotePanel note={card.note} />
+      </div>
+    );
+  }
+  return (
+    <div className="calc-layout" data-layout="page">
+      {inputSection}
+      <div className="calc-result-column">
+        <div className="calc-kicker">{TOOLS_DIRECTORY_TEXTS.resultKicker}</div>
+        {result}
+        <NotePanel note={card.note} />
+      </div>
+    </div>
+  );
+}

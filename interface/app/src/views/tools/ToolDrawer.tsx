@@ -1,0 +1,39 @@
+import { Drawer } from '@mantine/core';
+import { findLocalTool, LOCAL_TOOLS, TOOLS_DIRECTORY_TEXTS as T } from '@tavio/legal-calc';
+import { LocalToolPanel } from './LocalToolPanel';
+import { useLocalToolValues } from './useLocalToolValues';
+import type { ToolDrawerState } from './useToolDrawer';
+import './tools.css';
+
+/** A local tool in a drawer from the right; Esc or "关闭" closes it and forgets its inputs. */
+export function ToolDrawer({ drawer }: { drawer: ToolDrawerState }) {
+  const tool = findLocalTool(drawer.toolId) ?? LOCAL_TOOLS[0]!;
+  return (
+    <Drawer
+      opened={drawer.opened}
+      onClose={drawer.close}
+      position="right"
+      size="md"
+      title={tool.name}
+      closeButtonProps={{ 'aria-label': T.close }}
+    >
+      <div className="tools-drawer-line">{T.drawerLine}</div>
+      {/* Mounted only while open, so the inputs last as long as the drawer stays open. */}
+      {drawer.opened && <DrawerBody toolId={tool.id} />}
+    </Drawer>
+  );
+}
+
+function DrawerBody({ toolId }: { toolId: string }) {
+  const values = useLocalToolValues();
+  const tool = findLocalTool(toolId)!;
+  return (
+    <LocalToolPanel
+      key={tool.id}
+      tool={tool}
+      layout="drawer"
+      values={values.valuesOf(tool)}
+      onChange={(key, value) => values.change(tool, key, value)}
+    />
+  );
+}
