@@ -1,5 +1,6 @@
-import { createApi, type Api } from '@tavio/norvel-api';
+import { createApi, createRunStreams, type Api, type RunStreams } from '@tavio/norvel-api';
 import { serviceBaseUrl } from './baseUrl.ts';
+import { httpFetch } from './httpFetch.ts';
 import { jsonTransport } from './jsonTransport.ts';
 import { silenceStaleResourceRejections } from './staleResources.ts';
 
@@ -21,4 +22,9 @@ export function createAppApi(session: SessionAccessors): Api {
   };
   if (session.onUnauthorized) options.onUnauthorized = session.onUnauthorized;
   return createApi(options);
+}
+
+/** The run event stream readers over the host-aware exchange (no time limit: a stream lasts as long as its run). */
+export function createAppRunStreams(api: Api): RunStreams {
+  return createRunStreams(api, (url, init) => httpFetch(url, init));
 }

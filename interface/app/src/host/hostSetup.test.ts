@@ -46,3 +46,41 @@ describe('stale body resources', () => {
     expect(banner).toHaveBeenCalledTimes(1);
   });
 });
+
+describe('the application client', () => {
+  it('browser mode: origin-relative requests with the session read at each call', async () => {
+    const { createAppApi } = await import('./appApi.ts');
+    const seen: [string, string | null][] = [];
+    const page = new EventTarget();
+    vi.stubGlobal('window', page);
+    vi.stubGlobal('fetch', async (url: string, init: RequestInit) => {
+      seen.push([url, new Headers(init.headers).get('authorization')]);
+      return new Response('{"email":"demo@example.cn"}', { headers: { 'content-type': 'application/json' } });
+    });
+    let token: string | null = null;
+    const api = createAppApi({ getToken: () => token, getTenantId: () => 'T1' });
+    await api.iam.me();
+    token = 'tok';
+    await expect(api.main.listMatters({ current: 1, pageSize: 100 })).resolves.toEqual({ email: 'demo@example.cn' });
+    expect(seen).toEqual([
+      ['/api/iam/users/me', null],
+      ['/api/main/tenants/T1/matters?current=1&pageSize=100', 'Bearer tok'],
+    ]);
+  });
+
+  it('desktop mode: absolute URLs through the host, streams included', async () => {
+    const { createAppApi, createAppRunStreams } = await import('./appApi.ts');
+    const host = createFakeHost();
+    const stream = 'data: {"type":"run.finished","seq":"1","payload":{"status":"completed"}}\n\n';
+    host.queueAnswer({ headers: [['content-type', 'text/event-stream']], chunks: [stream.slice(0, 9), stream.slice(9)] });
+    vi.stubGlobal('window', Object.assign(new EventTarget(), { __TAVIO_BRIDGE__: host.bridge }));
+    const api = createAppApi({ getToken: () => 'tok', getTenantId: () => 'T1' });
+    const events: unknown[] = [];
+    const finished = await createAppRunStreams(api).followConversationRun({ conversationId: 'c', runId: 'r', onEvent: (e) => events.push(e) });
+    expect(finished).toBe(true);
+    expect(events).toEqual([{ type: 'run.finished', seq: '1', status: 'completed', errorCode: null }]);
+    const config = host.invocations[0]!.args.clientConfig as { url: string; headers: [string, string][] };
+    expect(config.url).toBe('http://127.0.0.1:8787/api/ai/tenants/T1/conversations/c/runs/r/events');
+    expect(config.headers).toEqual([['accept', 'text/event-stream'], ['authorization', 'Bearer tok']]);
+  });
+});

@@ -7,7 +7,7 @@ export type { HttpRequestInit } from './httpFetch.ts';
 export { createJsonTransport, jsonTransport, DEFAULT_TIMEOUT_MS } from './jsonTransport.ts';
 export { desktopServiceBaseUrl, serviceBaseUrl } from './baseUrl.ts';
 export { isStaleResourceRejection, silenceStaleResourceRejections } from './staleResources.ts';
-export { createAppApi } from './appApi.ts';
+export { createAppApi, createAppRunStreams } from './appApi.ts';
 export type { SessionAccessors } from './appApi.ts';
 export {
   bindCloudCase,
