@@ -37,8 +37,12 @@ int listen_on_loopback(std::uint16_t* port) {
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(fd, 16);
+    address.sin_port = htons(*port);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 16) != 0) {
+        ::close(fd);
+        *port = 0;
+        return -1;
+    }
     socklen_t length = sizeof address;
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
     *port = ntohs(address.sin_port);
@@ -53,16 +57,23 @@ std::uint16_t closed_port() {
     return port;
 }
 
-LoopbackHttpServer::LoopbackHttpServer(Handler handler) : handler_(std::move(handler)) {
+LoopbackHttpServer::LoopbackHttpServer(Handler handler, std::uint16_t port) : handler_(std::move(handler)) {
+    port_ = port;
     listener_ = listen_on_loopback(&port_);
-    acceptor_ = std::thread([this] { accept_loop(); });
+    if (listener_ >= 0) acceptor_ = std::thread([this] { accept_loop(); });
 }
 
 LoopbackHttpServer::~LoopbackHttpServer() {
     stopping_ = true;
-    ::shutdown(listener_, SHUT_RDWR);
-    ::close(listener_);
-    acceptor_.join();
+    if (listener_ >= 0) {
+        ::shutdown(listener_, SHUT_RDWR);
+        ::close(listener_);
+        acceptor_.join();
+    }
+    {
+        std::lock_guard lock(mutex_);
+        for (int fd : open_fds_) ::shutdown(fd, SHUT_RDWR);  // wakes connections waiting for a request
+    }
     for (auto& worker : workers_) worker.join();
 }
 
@@ -79,6 +90,7 @@ void LoopbackHttpServer::accept_loop() {
             continue;
         }
         std::lock_guard lock(mutex_);
+        open_fds_.push_back(fd);
         workers_.emplace_back([this, fd] { serve(fd); });
     }
 }
@@ -92,7 +104,7 @@ void LoopbackHttpServer::serve(int fd) {
         while ((header_end = data.find("\r\n\r\n")) == std::string::npos) {
             const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
             if (n <= 0) {
-                ::close(fd);
+                forget(fd);
                 return;
             }
             data.append(buffer, static_cast<std::size_t>(n));
@@ -135,6 +147,12 @@ void LoopbackHttpServer::serve(int fd) {
         handler_(request, connection);
         if (request.headers["connection"] == "close") break;
     }
+    forget(fd);
+}
+
+void LoopbackHttpServer::forget(int fd) {
+    std::lock_guard lock(mutex_);
+    std::erase(open_fds_, fd);
     ::close(fd);
 }
 

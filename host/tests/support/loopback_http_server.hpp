@@ -37,7 +37,8 @@ class LoopbackHttpServer {
 public:
     using Handler = std::function<void(const ReceivedRequest&, Connection&)>;
 
-    explicit LoopbackHttpServer(Handler handler);
+    // Listens on `port` (0: any free port). port() is 0 when the port could not be had.
+    explicit LoopbackHttpServer(Handler handler, std::uint16_t port = 0);
     ~LoopbackHttpServer();
 
     std::uint16_t port() const { return port_; }
@@ -47,6 +48,7 @@ public:
 private:
     void accept_loop();
     void serve(int fd);
+    void forget(int fd);
 
     Handler handler_;
     int listener_ = -1;
@@ -56,6 +58,7 @@ private:
     mutable std::mutex mutex_;
     std::vector<std::thread> workers_;
     std::vector<ReceivedRequest> requests_;
+    std::vector<int> open_fds_;
 };
 
 // A port on 127.0.0.1 where nothing listens (bound, then closed).
