@@ -43,6 +43,17 @@ const CASES: Record<string, ExportCase> = {
   'letter-blank-on': { record: { template: 'letter', blankLines: true, letterhead: { firmName: FIRM } }, markdown: '正文。', title: '律师函' },
   'letter-blank-off': { record: { template: 'letter', blankLines: false, letterhead: { firmName: FIRM } }, markdown: '正文。', title: '律师函' },
   'opinion-long': { record: { template: 'opinion', letterhead: { firmName: FIRM } }, markdown: longMarkdown(6), title: '法律意见书' },
+  'unusual-input': {
+    record: { template: 'compact' },
+    markdown: [
+      '表情😀与\t制表符\u0001控制符\r\n同一段', '',
+      `| ${Array.from({ length: 12 }, (_, k) => `列${k + 1}`).join(' | ')} |`, `|${'---|'.repeat(12)}`,
+      `| ${Array.from({ length: 12 }, (_, k) => `数${k + 1}`).join(' | ')} |`, '',
+      '- 一\n  - 二\n    - 三\n      - 四级嵌套', '',
+      '<span>原样的标记</span>',
+    ].join('\n'),
+    title: '',
+  },
   'pleading-own-body': {
     record: { template: 'pleading', followTemplate: false, bodyFont: '仿宋', bodySize: 11, marginMm: 30 },
     markdown: SAMPLE_MARKDOWN,
@@ -193,6 +204,15 @@ describe.each(['pdf', 'word'] as const)('%s export of each template', (format) =
     expect(leftEdge(path('pleading'))).toBeCloseTo(mm(28), 0);
     expect(leftEdge(path('pleading-own-body'))).toBeCloseTo(mm(30), 0);
     expect(lineHeight(path('pleading')) / lineHeight(path('pleading-own-body'))).toBeCloseTo(16 / 11, 1);
+  });
+});
+
+describe.each(['pdf', 'word'] as const)('%s export of unusual input', (format) => {
+  it('still gives a sound file with the text in it', () => {
+    const file = format === 'pdf' ? pdfPath('unusual-input') : wordPdfPath('unusual-input');
+    if (format === 'pdf') qpdfCheck(file);
+    const text = allText(file);
+    for (const part of ['表情', '制表符', '控制符', '同一段', '列12', '数12', '四级嵌套']) expect(text).toContain(part);
   });
 });
 
