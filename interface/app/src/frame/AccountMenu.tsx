@@ -26,7 +26,7 @@ export function AccountMenu() {
   const letter = avatarLetter(session);
 
   return (
-    <Menu position="right-end" width={260} withinPortal>
+    <Menu position="right-end" offset={14} width={260} withinPortal>
       <Menu.Target>
         <Tooltip label={email ?? '账号'} position="right">
           <UnstyledButton className="rail-account" aria-label="账号菜单">

@@ -68,9 +68,13 @@ describe('Enter in dialog forms', () => {
 });
 
 describe('page state', () => {
-  it('counts list boxes as open dialogs unless hidden', () => {
+  it('counts list boxes as open dialogs unless hidden by attribute or style', () => {
+    const listbox = document.querySelector<HTMLElement>('[role="listbox"]');
     expect(isDialogOpen()).toBe(true);
-    document.querySelector('[role="listbox"]')?.setAttribute('hidden', '');
+    listbox?.setAttribute('hidden', '');
+    expect(isDialogOpen()).toBe(false);
+    listbox?.removeAttribute('hidden');
+    listbox?.parentElement?.setAttribute('style', 'display: none');
     expect(isDialogOpen()).toBe(false);
   });
 

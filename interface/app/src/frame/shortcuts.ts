@@ -49,9 +49,15 @@ export function decideShortcut(event: ShortcutKey, state: ShortcutState): Shortc
 
 const dialogRoles = '[role="dialog"], [role="alertdialog"], [role="menu"], [role="listbox"]';
 
-/** A dialog counts as open while the page holds a dialog, alert dialog, menu or list box. */
+function isShown(el: Element): boolean {
+  if (el.closest('[hidden]')) return false;
+  // Some components keep a closed list box in the page, only hidden by style.
+  return typeof el.checkVisibility === 'function' ? el.checkVisibility() : true;
+}
+
+/** A dialog counts as open while the page shows a dialog, alert dialog, menu or list box. */
 export function isDialogOpen(root: ParentNode = document): boolean {
-  return Array.from(root.querySelectorAll(dialogRoles)).some((el) => !el.closest('[hidden]'));
+  return Array.from(root.querySelectorAll(dialogRoles)).some(isShown);
 }
 
 export function isMacPlatform(platform: string = globalThis.navigator?.platform ?? ''): boolean {

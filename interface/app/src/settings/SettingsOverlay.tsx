@@ -60,6 +60,8 @@ export function SettingsOverlay({ onClose, signingOut, onSignOut }: SettingsOver
               .map((s) => (
                 <NavLink
                   key={s.key}
+                  component="button"
+                  aria-current={!query && section === s.key ? 'page' : undefined}
                   label={s.label}
                   active={!query && section === s.key}
                   onClick={() => {

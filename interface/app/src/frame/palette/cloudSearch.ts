@@ -84,11 +84,11 @@ function readHit(kind: SearchKind, hit: unknown, index: number): CloudHit | null
   };
 }
 
-/** The hits of one kind, whether the answer lists groups by kind name or as `{ kind, hits }` entries. */
+/** The hits of one kind: groups come as `{ kind, records }` entries, or keyed by kind. */
 function hitsOfKind(groups: unknown, kind: SearchKind): unknown[] {
   if (Array.isArray(groups)) {
     const group = groups.find((g) => isObject(g) && g.kind === kind);
-    const hits = isObject(group) ? (group.hits ?? group.items) : null;
+    const hits = isObject(group) ? (group.records ?? group.hits) : null;
     return Array.isArray(hits) ? hits : [];
   }
   if (isObject(groups)) {

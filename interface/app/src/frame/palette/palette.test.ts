@@ -42,16 +42,20 @@ describe('palette filtering', () => {
 describe('cloud search answers', () => {
   it('orders groups by kind and resolves each hit to its page', () => {
     const answer = {
-      groups: {
-        note: [{ id: 'n1', title: '', snippet: 'x', container: { kind: 'workspace', id: 'w1' } }],
-        document: [
-          { id: 'd1', title: '起诉状', container: { kind: 'matter', id: 'm1' }, semantic: true },
-          { id: 'd2', title: '合同', container: { kind: 'template', id: 'z' } },
-        ],
-        matter: [{ id: 'm9', title: '某案', snippet: '## 案情\n  原告   主张 ' }],
-        unknownKind: [{ id: 'q' }],
-        record: 'not a list',
-      },
+      q: '案',
+      groups: [
+        { kind: 'note', records: [{ id: 'n1', title: '', snippet: 'x', container: { kind: 'workspace', id: 'w1' } }] },
+        {
+          kind: 'document',
+          records: [
+            { id: 'd1', title: '起诉状', container: { kind: 'matter', id: 'm1' }, semantic: true },
+            { id: 'd2', title: '合同', container: { kind: 'template', id: 'z' } },
+          ],
+        },
+        { kind: 'member', label: '成员', records: [{ id: 'u1', title: 'a@b.cn' }] },
+        { kind: 'matter', records: [{ id: 'm9', title: '某案', snippet: '## 案情\n  原告   主张 ' }] },
+        { kind: 'record', records: 'not a list' },
+      ],
     };
     const result = readCloudGroups(answer);
     expect(result.map((g) => g.title)).toEqual(['云端 · 案件', '云端 · 文书', '云端 · 便签']);
@@ -63,7 +67,14 @@ describe('cloud search answers', () => {
     expect(result[2]?.hits[0]).toMatchObject({ label: '（无标题）', target: { kind: 'workspace', workspaceId: 'w1' } });
   });
 
-  it.each([null, 'oops', { groups: null }, { groups: [{ kind: 'matter', hits: [null, 3] }] }])('ignores a malformed answer %j', (answer) => {
+  it('also reads groups keyed by kind', () => {
+    expect(readCloudGroups({ groups: { workspace: [{ id: 'w1', title: '尽调' }] } })[0]?.hits[0]?.target).toEqual({
+      kind: 'workspace',
+      workspaceId: 'w1',
+    });
+  });
+
+  it.each([null, 'oops', { groups: null }, { groups: [{ kind: 'matter', records: [null, 3] }] }])('ignores a malformed answer %j', (answer) => {
     expect(readCloudGroups(answer)).toEqual([]);
   });
 
