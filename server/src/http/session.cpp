@@ -60,6 +60,9 @@ void Session::shutdown() {
 void Session::readHeader() {
     parser_.emplace();
     parser_->header_limit(static_cast<std::uint32_t>(options_.headerLimit));
+    // The route decides the body limit once the header is read; until then the parser must
+    // not judge a declared length by its own default.
+    parser_->body_limit(boost::none);
     buffer_.max_size(options_.headerLimit + (1 << 20));
     stream_.expires_after(options_.readTimeout);
     bhttp::async_read_header(stream_, buffer_, *parser_,
@@ -88,6 +91,7 @@ bool equalsNoCase(std::string_view a, std::string_view b) {
 void Session::onHeader(beast::error_code ec) {
     started_ = std::chrono::steady_clock::now();
     if (ec == bhttp::error::header_limit) return fail(431, "HEADER_TOO_LARGE", "请求头过大");
+    if (ec == bhttp::error::body_limit) return fail(413, "PAYLOAD_TOO_LARGE", "请求内容过大");
     if (ec) {
         if (isParseError(ec)) return fail(400, "BAD_REQUEST", "请求格式有误");
         return close();

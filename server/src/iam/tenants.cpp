@@ -54,7 +54,7 @@ json Tenants::myTenants(const http::Principal& user) {
     auto lock = db_.lock();
     auto q = db_.query(
         "SELECT t.id, t.name, t.type, m.role FROM memberships m JOIN tenants t ON t.id = m.tenant_id"
-        " WHERE m.user_id = ? ORDER BY m.seq");
+        " WHERE m.user_id = ? ORDER BY m.seq, m.rowid");
     q.with(user.userId);
     json list = json::array();
     while (q.next()) list.push_back({{"id", q.text(0)}, {"name", q.text(1)}, {"type", q.text(2)}, {"role", q.text(3)}});
@@ -116,7 +116,7 @@ json Tenants::listMembers(const http::Membership& access, const http::Page& page
     }
     auto q = db_.query(
         "SELECT u.id, u.email, u.name, m.role, m.created_at FROM memberships m JOIN users u ON u.id = m.user_id"
-        " WHERE m.tenant_id = ? ORDER BY m.seq LIMIT ? OFFSET ?");
+        " WHERE m.tenant_id = ? ORDER BY m.seq, m.rowid LIMIT ? OFFSET ?");
     q.with(access.tenantId, page.pageSize, page.offset());
     json records = json::array();
     while (q.next()) {
@@ -163,7 +163,7 @@ json Tenants::listInvitations(const http::Membership& access, const http::Page& 
     }
     auto q = db_.query(
         "SELECT id, email, role, status, sent_at, expires_at FROM invitations WHERE tenant_id = ?"
-        " ORDER BY seq DESC LIMIT ? OFFSET ?");
+        " ORDER BY seq DESC, rowid DESC LIMIT ? OFFSET ?");
     q.with(access.tenantId, page.pageSize, page.offset());
     json records = json::array();
     while (q.next()) {
@@ -262,7 +262,7 @@ json Tenants::searchTenants(const http::Principal& user, const std::string& text
     auto lock = db_.lock();
     auto q = db_.query(
         "SELECT t.id, t.name, t.type FROM memberships m JOIN tenants t ON t.id = m.tenant_id"
-        " WHERE m.user_id = ? AND t.name LIKE ? ESCAPE '\\' ORDER BY m.seq LIMIT ?");
+        " WHERE m.user_id = ? AND t.name LIKE ? ESCAPE '\\' ORDER BY m.seq, m.rowid LIMIT ?");
     q.with(user.userId, likePattern(text), limit);
     json hits = json::array();
     while (q.next()) hits.push_back({{"id", q.text(0)}, {"title", q.text(1)}, {"type", q.text(2)}});
@@ -274,7 +274,7 @@ json Tenants::searchMembers(const std::string& tenantId, const std::string& text
     auto pattern = likePattern(text);
     auto q = db_.query(
         "SELECT u.id, u.email, u.name, m.role FROM memberships m JOIN users u ON u.id = m.user_id"
-        " WHERE m.tenant_id = ? AND (u.email LIKE ? ESCAPE '\\' OR u.name LIKE ? ESCAPE '\\') ORDER BY m.seq LIMIT ?");
+        " WHERE m.tenant_id = ? AND (u.email LIKE ? ESCAPE '\\' OR u.name LIKE ? ESCAPE '\\') ORDER BY m.seq, m.rowid LIMIT ?");
     q.with(tenantId, pattern, pattern, limit);
     json hits = json::array();
     while (q.next()) {

@@ -1,0 +1,40 @@
+#pragma once
+// A real tavio service on a free loopback port, with an outbox the test can read codes from.
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/service.hpp"
+#include "http/server.hpp"
+#include "iam/outbox.hpp"
+
+namespace tavio::testing {
+
+class RecordingOutbox : public iam::Outbox {
+public:
+    void send(const iam::OutgoingMail& mail) override;
+    // The code of the newest mail of that kind to that address.
+    std::optional<std::string> lastCode(const std::string& email, iam::OutgoingMail::Kind kind) const;
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<iam::OutgoingMail> mails_;
+};
+
+class TestServer {
+public:
+    TestServer();
+    ~TestServer();
+    std::string origin() const;
+    RecordingOutbox& outbox() { return outbox_; }
+
+private:
+    RecordingOutbox outbox_;
+    std::unique_ptr<app::Service> service_;
+    std::unique_ptr<http::HttpServer> server_;
+};
+
+}  // namespace tavio::testing
