@@ -107,8 +107,8 @@ export class PdfPageWriter {
     return this.doc.getPageCount();
   }
 
-  /** Index of the page the next content goes on. */
-  get currentPageIndex(): number {
+  /** Index of the last page so far (for a bookmark to a part that starts with `newPage`). */
+  get lastPageIndex(): number {
     return this.doc.getPageCount() - 1;
   }
 
@@ -131,7 +131,7 @@ export class PdfPageWriter {
     this.y = Math.max(this.margins.bottom, this.y - points);
   }
 
-  /** Moves down `points`, or to a new page when less than that is left. */
+  /** Starts a new page when less than `points` is left on this one. */
   private reserve(points: number): void {
     if (this.y - points < this.margins.bottom) this.newPage();
   }
