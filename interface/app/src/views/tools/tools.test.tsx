@@ -1,0 +1,147 @@
+// @vitest-environment happy-dom
+import { MantineProvider } from '@mantine/core';
+import { ApiError, type Api } from '@tavio/norvel-api';
+import { cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { FrameContext, type FrameApi } from '../../frame/FrameContext';
+import { ServicesProvider, type AppServices } from '../../services';
+import { ToolsView } from './ToolsView';
+
+afterEach(() => {
+  cleanup();
+  document.body.replaceChildren();
+});
+
+const calculator = {
+  id: 'loan',
+  label: '借款利息',
+  basis: '依据某规定',
+  inputSchema: {
+    type: 'object',
+    properties: {
+      principal: { type: 'number', description: '本金（元）' },
+      tags: { type: 'array', items: { type: 'string' }, description: '标签' },
+      rate: {
+        oneOf: [
+          { properties: { kind: { const: 'fixed' }, annualRate: { type: 'number', description: '年利率（%）' } }, required: ['kind', 'annualRate'] },
+          { properties: { kind: { const: 'lpr' }, multiple: { type: 'number', description: '倍数' } }, required: ['kind', 'multiple'] },
+        ],
+      },
+      disability: { type: 'object', properties: { age: { type: 'integer', description: '年龄' } }, required: ['age'] },
+      payments: { type: 'array', description: '分次履行', items: { type: 'object', properties: { date: { type: 'string', format: 'date', description: '履行日' } } } },
+    },
+    required: ['principal', 'rate'],
+  },
+};
+
+function renderView(calculators: { list: () => Promise<unknown>; run: (id: string, inputs: unknown) => Promise<unknown> }) {
+  const api = { main: { calculators } } as unknown as Api;
+  const pane = document.createElement('div');
+  document.body.append(pane);
+  const frame = { paneElement: pane, dispatch: () => undefined } as unknown as FrameApi;
+  render(
+    <MantineProvider env="test">
+      <ServicesProvider services={{ api } as unknown as AppServices}>
+        <FrameContext.Provider value={frame}>
+          <ToolsView />
+        </FrameContext.Provider>
+      </ServicesProvider>
+    </MantineProvider>,
+  );
+  return { pane };
+}
+
+const value = () => screen.queryByTestId('calc-value')?.textContent ?? null;
+
+describe('tools view', () => {
+  it('shows the directory, retries a failed catalogue, and lists server calculators in the pane', async () => {
+    const user = userEvent.setup();
+    const list = vi.fn().mockRejectedValueOnce(new Error('boom')).mockResolvedValue([calculator, { label: 'no id' }]);
+    const { pane } = renderView({ list, run: vi.fn() });
+
+    for (const section of ['财务计算', '时限与日期', '劳动争议']) expect(screen.getByRole('region', { name: section })).toBeTruthy();
+    expect(await screen.findByText('计算器目录加载失败')).toBeTruthy();
+    await user.click(screen.getByRole('button', { name: '重试' }));
+    const server = await screen.findByRole('region', { name: '服务端计算 · 按现行法规' });
+    expect(within(server).getAllByRole('button').map((row) => row.textContent)).toEqual(['借款利息依据某规定']);
+
+    const nav = within(pane).getByRole('navigation', { name: '工具目录' });
+    expect(within(nav).getAllByRole('button').map((b) => b.querySelector('.mantine-NavLink-label')?.textContent)).toEqual([
+      '全部工具',
+      '诉讼费计算',
+      '利息计算',
+      '期限与时效',
+      '劳动争议计算',
+      '借款利息',
+    ]);
+  });
+
+  it('computes a local tool on every keystroke and keeps its inputs while switching tools', async () => {
+    const user = userEvent.setup();
+    const { pane } = renderView({ list: async () => [], run: vi.fn() });
+    await user.click(within(screen.getByRole('region', { name: '财务计算' })).getByRole('button', { name: /诉讼费计算/ }));
+    expect(screen.getByRole('heading', { name: '诉讼费计算' })).toBeTruthy();
+    expect(screen.getByText('填写争议标的额后自动估算')).toBeTruthy();
+
+    const amount = screen.getByLabelText('争议标的额');
+    fireEvent.change(amount, { target: { value: '10000' } });
+    expect(value()).toBe('¥50');
+    fireEvent.change(amount, { target: { value: '10万' } });
+    expect(value()).toBe('¥2,300');
+
+    const nav = within(pane).getByRole('navigation', { name: '工具目录' });
+    await user.click(within(nav).getByRole('button', { name: /利息计算/ }));
+    expect(screen.getByLabelText('本金')).toBeTruthy();
+    await user.click(within(nav).getByRole('button', { name: /诉讼费计算/ }));
+    expect((screen.getByLabelText('争议标的额') as HTMLInputElement).value).toBe('10万');
+    expect(value()).toBe('¥2,300');
+  });
+
+  it('checks a server form before sending, shows the result, and clears it when a run fails', async () => {
+    const user = userEvent.setup();
+    const run = vi
+      .fn()
+      .mockResolvedValueOnce({ result: 1234.5, steps: ['第一步', '第二步'], breakdown: [{ label: '利息', note: '年利率 3%', amount: 1234.5 }] })
+      .mockRejectedValueOnce(new ApiError({ status: 400, code: 'VALIDATION_FAILED', message: '「年利率（%）」须大于 0' }));
+    renderView({ list: async () => [calculator], run });
+    const server = await screen.findByRole('region', { name: '服务端计算 · 按现行法规' });
+    await user.click(await within(server).findByRole('button', { name: /借款利息/ }));
+    expect(screen.getByText('服务端按现行法规与费率计算')).toBeTruthy();
+    expect(screen.queryByText(/标签/)).toBeNull();
+    expect(screen.getByText('填好输入后点「计算」，服务端按现行法规与费率计算')).toBeTruthy();
+
+    const compute = () => user.click(screen.getByRole('button', { name: '计算' }));
+    const problem = () => screen.getByRole('alert').textContent;
+
+    fireEvent.change(screen.getByLabelText('本金（元）'), { target: { value: 'abc' } });
+    await compute();
+    expect(problem()).toBe('请填写「本金（元）」');
+    fireEvent.change(screen.getByLabelText('本金（元）'), { target: { value: ' 1000 ' } });
+    await compute();
+    expect(problem()).toBe('请填写「年利率（%）」');
+    fireEvent.change(screen.getByLabelText('年利率（%）'), { target: { value: '3' } });
+
+    await user.click(screen.getByRole('switch', { name: '计入伤残赔偿' }));
+    await compute();
+    expect(problem()).toBe('请填写「伤残赔偿 · 年龄」');
+    await user.click(screen.getByRole('switch', { name: '计入伤残赔偿' }));
+
+    await user.click(screen.getByRole('button', { name: '添加一项' }));
+    expect(screen.getByText('分次履行 1')).toBeTruthy();
+    await user.click(screen.getByRole('button', { name: '删除第 1 项' }));
+    expect(screen.queryByText('分次履行 1')).toBeNull();
+
+    await compute();
+    expect(run).toHaveBeenCalledWith('loan', { principal: 1000, rate: { kind: 'fixed', annualRate: 3 } });
+    await waitFor(() => expect(value()).toBe('¥1,234.5'));
+    expect(screen.getByText('第一步；第二步')).toBeTruthy();
+    expect(screen.getByText('利息（年利率 3%）')).toBeTruthy();
+    expect(screen.getByText('¥1,234.5')).toBeTruthy();
+    expect(screen.queryByRole('alert')).toBeNull();
+
+    await compute();
+    await waitFor(() => expect(problem()).toBe('「年利率（%）」须大于 0'));
+    expect(value()).toBeNull();
+  });
+});
