@@ -19,7 +19,7 @@ export type { Api } from './api.ts';
 export { randomUuid } from './ids.ts';
 export { operationTable } from './operationTable.ts';
 export type { OperationName } from './operationTable.ts';
-export type { ContainerKind, OperationSpec } from './operationSpec.ts';
+export type { ContainerKind, OperationDefinition } from './operationDefinition.ts';
 export type { ContainerRef, JsonRecord, Page, PageQuery } from './types.ts';
 export type { LoginAnswer, TenantSummary } from './iamOperations.ts';
 export type { UploadCredential, ContainerTarget } from './fileOperations.ts';

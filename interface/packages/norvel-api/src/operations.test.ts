@@ -2,7 +2,7 @@ import { readFileSync } from 'node:fs';
 import { describe, expect, it } from 'vitest';
 import { createApi, type Api } from './api.ts';
 import { operationTable } from './operationTable.ts';
-import type { ContainerKind } from './operationSpec.ts';
+import type { ContainerKind } from './operationDefinition.ts';
 import { recordingTransport } from './testTransport.ts';
 
 interface ContractOperation {
@@ -26,14 +26,14 @@ function contractKey(op: { name: string; container?: string | undefined }): stri
 /** The client's table, written out as the contract lists it. */
 function tableAsContract(): ContractOperation[] {
   const rows: ContractOperation[] = [];
-  for (const [name, spec] of Object.entries(operationTable)) {
-    const prefix = `/api/${spec.service}${spec.tenantScoped ? '/tenants/{tenantId}' : ''}`;
+  for (const [name, definition] of Object.entries(operationTable)) {
+    const prefix = `/api/${definition.service}${definition.tenantScoped ? '/tenants/{tenantId}' : ''}`;
     const variants: [ContainerKind | undefined, string][] =
-      typeof spec.path === 'string' ? [[undefined, spec.path]] : (Object.entries(spec.path) as [ContainerKind, string][]);
+      typeof definition.path === 'string' ? [[undefined, definition.path]] : (Object.entries(definition.path) as [ContainerKind, string][]);
     for (const [container, path] of variants) {
-      const row: ContractOperation = { name, method: spec.method, path: prefix + path, service: spec.service, tenantScoped: spec.tenantScoped };
+      const row: ContractOperation = { name, method: definition.method, path: prefix + path, service: definition.service, tenantScoped: definition.tenantScoped };
       if (container) row.container = container;
-      if ('stream' in spec) row.stream = true;
+      if ('stream' in definition) row.stream = true;
       rows.push(row);
     }
   }

@@ -1,6 +1,6 @@
 import type { ApiClient, CallOptions } from './client.ts';
 import { encodeComponent, type QueryRecord } from './encoding.ts';
-import type { ContainerKind } from './operationSpec.ts';
+import type { ContainerKind } from './operationDefinition.ts';
 import { operationTable, type OperationName } from './operationTable.ts';
 
 export type PathParams = Readonly<Record<string, string | number>>;
@@ -26,12 +26,12 @@ export type Send = <T>(name: OperationName, params?: PathParams, options?: CallO
 
 export function createSend(client: ApiClient): Send {
   return <T>(name: OperationName, params: PathParams = {}, options?: CallOptions, container?: ContainerKind) => {
-    const spec = operationTable[name];
+    const definition = operationTable[name];
     try {
       const path = fillPath(name, templateOf(name, container), params);
-      return spec.tenantScoped
-        ? client.tenantCall<T>(spec.service, spec.method, path, options)
-        : client.call<T>(spec.service, spec.method, path, options);
+      return definition.tenantScoped
+        ? client.tenantCall<T>(definition.service, definition.method, path, options)
+        : client.call<T>(definition.service, definition.method, path, options);
     } catch (error) {
       return Promise.reject(error);
     }
@@ -40,9 +40,9 @@ export function createSend(client: ApiClient): Send {
 
 /** The URL of an operation that is read as a stream rather than called. */
 export function operationUrl(client: ApiClient, name: OperationName, params: PathParams, query?: QueryRecord | null): string {
-  const spec = operationTable[name];
+  const definition = operationTable[name];
   const path = fillPath(name, templateOf(name), params);
-  return client.url(spec.service, spec.tenantScoped ? client.tenantPath(path) : path, query);
+  return client.url(definition.service, definition.tenantScoped ? client.tenantPath(path) : path, query);
 }
 
 /** Yields one member of the answer (some operations hand out only that member). */

@@ -3,7 +3,7 @@ import type { HttpMethod, ServiceName } from './client.ts';
 export type ContainerKind = 'matter' | 'workspace';
 
 /** One operation of the contract: its method and its path template below the service (and tenant). */
-export interface OperationSpec {
+export interface OperationDefinition {
   method: HttpMethod;
   service: ServiceName;
   tenantScoped: boolean;
