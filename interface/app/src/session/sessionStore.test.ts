@@ -3,7 +3,7 @@ import { chooseTenant } from './chooseTenant';
 import { displayName } from './displayName';
 import { SessionStore } from './sessionStore';
 import { sessionKeys, type KeyValueStorage } from './storage';
-import { browserTokenVault } from './tokenVault';
+import { browserTokenVault, desktopTokenVault } from './tokenVault';
 import type { CurrentUser, IamPort, TenantItem } from './types';
 
 class MemoryStorage implements KeyValueStorage {
@@ -205,5 +205,31 @@ describe('displayName', () => {
     [undefined, null, null],
   ])('%j with %s gives %s', (profile, email, expected) => {
     expect(displayName(profile, email)).toBe(expected);
+  });
+});
+
+describe('desktop token vault', () => {
+  it('reads, stores and removes the token through the host credential commands', async () => {
+    const calls: Array<[string, unknown]> = [];
+    const invoke = vi.fn(async (command: string, args?: Record<string, unknown>) => {
+      calls.push([command, args]);
+      if (command === 'plugin:credentials|get_token') return { token: 'kept' };
+      return null;
+    });
+    const vault = desktopTokenVault(invoke);
+    expect(await vault.read()).toBe('kept');
+    vault.write('new');
+    vault.write(null);
+    await vi.waitFor(() => expect(calls).toHaveLength(3));
+    expect(calls.slice(1)).toEqual([
+      ['plugin:credentials|set_token', { token: 'new' }],
+      ['plugin:credentials|delete_token', undefined],
+    ]);
+  });
+
+  it('counts an unreachable credential store as no token', async () => {
+    const vault = desktopTokenVault(async () => Promise.reject(new Error('no secret service')));
+    expect(await vault.read()).toBeNull();
+    vault.write('x');
   });
 });

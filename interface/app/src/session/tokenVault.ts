@@ -33,7 +33,9 @@ export function desktopTokenVault(invoke: HostInvoke): TokenVault {
   return {
     read: async () => {
       try {
-        const value = await invoke(credentialCommands.get);
+        const answer = await invoke(credentialCommands.get);
+        // The host answers the token text, or a record holding it; null when none is stored.
+        const value = typeof answer === 'object' && answer !== null ? (answer as { token?: unknown }).token : answer;
         return typeof value === 'string' && value !== '' ? value : null;
       } catch {
         return null;

@@ -58,7 +58,6 @@ function show(tone: Tone, message: string, action?: ToastAction): string | null 
     autoClose: lasting ? false : 4000,
     withCloseButton: lasting,
     closeButtonProps: { 'aria-label': '关闭', title: '关闭' },
-    'data-toast-id': id,
     'data-tone': tone,
   });
   return id;
