@@ -182,7 +182,8 @@ Outcome compute(const Inputs& in) {
             DependentShare share{dependentYears(age), roundedQuotient(consumption, supporters)};
             shares.push_back(share);
             longest = std::max(longest, share.years);
-            std::string why = age < 18 ? "计算至十八周岁，" + std::to_string(share.years) + " 年" : yearsReason(age);
+            std::string why = age < 18 ? "计算至十八周岁" : "按 " + std::to_string(share.years) + " 年";
+            if (age < 18) why += "，共 " + std::to_string(share.years) + " 年";
             answer.steps.push_back("被扶养人 " + std::to_string(i + 1) + "（" + std::to_string(age) + " 周岁）" + why + "，每年 " +
                                    yuanText(consumption) + " 元 ÷ " + std::to_string(supporters) + " 人 = " +
                                    yuanText(share.yearly) + " 元");
