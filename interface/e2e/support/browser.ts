@@ -40,8 +40,9 @@ export async function openPage(browser: Browser, origin: string): Promise<Sessio
   return { context, page, pageErrors };
 }
 
-async function screenshot(page: Page, name: string): Promise<void> {
-  if (page.isClosed()) return;
+/** Keeps a screenshot of the page in e2e/artifacts/ (for a test that failed). */
+export async function screenshotOnFailure(page: Page | undefined, name: string): Promise<void> {
+  if (!page || page.isClosed()) return;
   mkdirSync(artifactsDir, { recursive: true });
   const file = path.join(artifactsDir, `${name.replace(/[^\w\u4e00-\u9fff-]+/g, '_')}.png`);
   await page.screenshot({ path: file, fullPage: true }).catch(() => undefined);
@@ -51,7 +52,7 @@ async function screenshot(page: Page, name: string): Promise<void> {
 export async function pageForTest(test: TestContext, browser: Browser, origin: string, name: string): Promise<Session> {
   const session = await openPage(browser, origin);
   test.onTestFinished(async () => {
-    if (test.task.result?.state === 'fail') await screenshot(session.page, name);
+    if (test.task.result?.state === 'fail') await screenshotOnFailure(session.page, name);
     await session.context.close();
   });
   return session;
