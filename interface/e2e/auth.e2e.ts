@@ -82,6 +82,27 @@ describe('sign-in screens in browser mode', () => {
     expect(await localValue(page, 'tavio.auth.token')).toBeNull();
   });
 
+  it('resets a forgotten password with the e-mail typed on the login screen', async (context) => {
+    const { page } = await freshPage(context, 'forgot-password');
+    const email = 'forgot@example.com';
+    await server.register(email, 'old-password');
+    await page.getByLabel('邮箱').fill(email);
+    await page.getByRole('button', { name: '忘记密码？' }).click();
+    await page.getByRole('heading', { name: '重设密码' }).waitFor();
+    expect(await page.getByLabel('邮箱').inputValue()).toBe(email);
+
+    const mark = server.mark();
+    await page.getByRole('button', { name: '发送验证码' }).click();
+    const code = await server.codeFor('密码验证码', email, mark);
+    await page.getByLabel('验证码').fill(` ${code} `);
+    await page.getByLabel('新密码（至少 8 位）').fill('new-password');
+    await page.getByLabel('确认新密码').fill('new-password');
+    await page.getByRole('button', { name: '重设密码' }).click();
+    await page.getByText('密码已重设，请用新密码登录').waitFor();
+    await page.getByRole('button', { name: '登录', exact: true }).waitFor();
+    await signIn(page, email, 'new-password');
+  });
+
   it('signs into the remembered tenant, else the first team', async (context) => {
     const { page } = await freshPage(context, 'remembered-tenant');
     const email = 'tenants@example.com';
