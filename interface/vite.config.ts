@@ -20,5 +20,13 @@ export default defineConfig({
     // The host embeds every file of dist/; source maps would only weigh it down.
     sourcemap: false,
     chunkSizeWarningLimit: 2000,
+    rolldownOptions: {
+      // The component kit marks its modules "use client", which means nothing in a browser-only
+      // bundle; the hundreds of notices it produces would only hide real warnings.
+      onwarn(warning, warn) {
+        if (warning.code === 'MODULE_LEVEL_DIRECTIVE') return;
+        warn(warning);
+      },
+    },
   },
 });
