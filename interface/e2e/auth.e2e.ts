@@ -40,7 +40,10 @@ describe('sign-in screens in browser mode', () => {
     await page.getByRole('button', { name: '发送验证码' }).click();
     await page.getByText('验证码已发送，请查收邮件').waitFor();
     const resend = page.getByRole('button', { name: /秒后重发$/ });
-    expect(await resend.textContent()).toMatch(/^(60|59) 秒后重发$/);
+    // The exact second is checked by the unit test; here the countdown must have started from 60.
+    const secondsLeft = Number((await resend.textContent())?.match(/^(\d+) 秒后重发$/)?.[1]);
+    expect(secondsLeft).toBeGreaterThan(50);
+    expect(secondsLeft).toBeLessThanOrEqual(60);
     expect(await resend.isDisabled()).toBe(true);
     expect(await page.getByLabel('邮箱').isDisabled()).toBe(true);
     const code = await server.codeFor('注册验证码', email, mark);
