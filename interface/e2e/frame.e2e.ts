@@ -51,10 +51,10 @@ describe('frame', () => {
     await railButton(page, '搜索').click();
     await paletteInput(page).fill('⌘5');
     const options = palette(page).getByRole('option');
-    expect(await options.allTextContents()).toEqual(['前往日程']);
+    await expect.poll(() => options.allTextContents()).toEqual(['前往日程']);
     await page.keyboard.press('Enter');
     await palette(page).waitFor({ state: 'detached' });
-    expect(await currentView(page)).toBe('日程');
+    await expect.poll(() => currentView(page)).toBe('日程');
 
     // Capitals match too; arrows wrap around; one character never reaches the service.
     await page.keyboard.press('Control+K');
@@ -63,13 +63,13 @@ describe('frame', () => {
     await page.waitForTimeout(500);
     expect(searches).toEqual([]);
     await paletteInput(page).fill('SCHEDULE');
-    expect(await options.allTextContents()).toEqual(['前往日程']);
+    await expect.poll(() => options.allTextContents()).toEqual(['前往日程']);
     await paletteInput(page).fill('前往');
-    expect(await options.count()).toBe(9);
+    await expect.poll(() => options.count()).toBe(9);
     await page.keyboard.press('ArrowUp');
-    expect(await palette(page).getByRole('option', { selected: true }).textContent()).toBe('前往法规检索');
+    await expect.poll(() => palette(page).getByRole('option', { selected: true }).textContent()).toBe('前往法规检索');
     await page.keyboard.press('ArrowDown');
-    expect(await palette(page).getByRole('option', { selected: true }).textContent()).toBe('前往工作台');
+    await expect.poll(() => palette(page).getByRole('option', { selected: true }).textContent()).toBe('前往工作台');
     await expect.poll(() => searches.length).toBe(1);
     expect(searches[0]).toBe(`?q=${encodeURIComponent('前往')}&limit=5`);
     await page.keyboard.press('Escape');
@@ -79,32 +79,34 @@ describe('frame', () => {
   it('shortcuts: digits switch views, Ctrl+Shift+S folds the pane, settings swallow digits and Ctrl+, closes them', async (context) => {
     const page = await signedInPage(context, 'shortcuts');
     await page.keyboard.press('Control+3');
-    expect(await currentView(page)).toBe('案件');
+    await expect.poll(() => currentView(page)).toBe('案件');
 
     await page.keyboard.press('Control+6');
-    expect(await currentView(page)).toBe('工具');
+    await expect.poll(() => currentView(page)).toBe('工具');
     const pane = page.locator('#context-pane');
     expect(await pane.getAttribute('data-collapsed')).toBeNull();
     await page.keyboard.press('Control+Shift+S');
-    expect(await pane.getAttribute('data-collapsed')).not.toBeNull();
+    await expect.poll(() => pane.getAttribute('data-collapsed')).not.toBeNull();
     await page.getByRole('button', { name: '展开侧栏' }).waitFor();
     await page.keyboard.press('Control+5');
-    expect(await currentView(page)).toBe('日程');
-    expect(await pane.getAttribute('data-collapsed')).toBeNull();
+    await expect.poll(() => currentView(page)).toBe('日程');
+    await expect.poll(() => pane.getAttribute('data-collapsed')).toBeNull();
 
     await page.keyboard.press('Control+,');
     await settings(page).waitFor();
     await page.keyboard.press('Control+1');
+    await page.waitForTimeout(200);
     expect(await currentView(page)).toBe('日程');
     await page.keyboard.press('Control+,');
     await settings(page).waitFor({ state: 'detached' });
     await page.keyboard.press('Control+1');
-    expect(await currentView(page)).toBe('工作台');
+    await expect.poll(() => currentView(page)).toBe('工作台');
 
     // A shortcut does nothing while a dialog is open.
     await page.getByRole('button', { name: '账号菜单' }).click();
     await page.getByRole('menu').waitFor();
     await page.keyboard.press('Control+3');
+    await page.waitForTimeout(200);
     expect(await currentView(page)).toBe('工作台');
   });
 
@@ -115,8 +117,8 @@ describe('frame', () => {
     await settings(page).getByText('大', { exact: true }).click();
     const scheme = () => page.evaluate(() => document.documentElement.getAttribute('data-mantine-color-scheme'));
     const scale = () => page.evaluate(() => document.documentElement.style.getPropertyValue('--font-scale'));
-    expect(await scheme()).toBe('dark');
-    expect(await scale()).toBe('1.12');
+    await expect.poll(scheme).toBe('dark');
+    await expect.poll(scale).toBe('1.12');
     expect(await localValue(page, 'tavio.ui.theme')).toBe('dark');
     expect(await localValue(page, 'tavio.ui.fontSize')).toBe('large');
 
