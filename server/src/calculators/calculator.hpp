@@ -41,6 +41,9 @@ struct Calculator {
     std::function<Outcome(const Inputs&)> compute;
 };
 
+// The answer to inputs whose result would pass kMaxResultFen.
+Problems resultTooLarge();
+
 // Checks and computes one run.
 Outcome run(const Calculator& calculator, const nlohmann::json& inputs);
 

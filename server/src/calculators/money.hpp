@@ -14,6 +14,8 @@ __extension__ using Wide = __int128;
 
 // The largest amount any calculator accepts: 10^12 yuan.
 inline constexpr double kMaxYuan = 1e12;
+// The largest result any calculator answers: 10^15 yuan, far below what 64 bits hold.
+inline constexpr Fen kMaxResultFen = 100'000'000'000'000'000;
 
 // A yuan amount (already checked to be finite, >= 0 and <= kMaxYuan) in fen, halves upward.
 Fen fenFromYuan(double yuan);

@@ -106,7 +106,7 @@ Outcome compute(const Inputs& in) {
     if (!problems.empty()) return problems;
 
     Answer answer;
-    Fen total = 0;
+    Wide total = 0;  // nine items near the input limit add up past 64 bits
     auto add = [&](std::string label, std::string note, Fen amount, std::string step) {
         if (amount <= 0) return;
         total += amount;
@@ -207,10 +207,11 @@ Outcome compute(const Inputs& in) {
     }
 
     if (answer.breakdown.empty()) return Problems{{"inputs", "No item given", "请至少填写一项赔偿项目"}};
+    if (total > kMaxResultFen) return resultTooLarge();
 
-    answer.steps.push_back("各项合计 " + yuanText(total) + " 元");
+    answer.steps.push_back("各项合计 " + yuanText(static_cast<Fen>(total)) + " 元");
     auto share = static_cast<std::int64_t>(std::llround(in.number("liabilityPercent", 100) * 100));
-    answer.result = roundedQuotient(static_cast<Wide>(total) * share, 10000);
+    answer.result = roundedQuotient(total * share, 10000);
     if (share != 10000) {
         std::string percent = decimalText(share, 2) + "%";
         answer.breakdown.push_back({"赔偿义务人承担", "责任比例 " + percent, answer.result});

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace tavio::calculators {
 
@@ -41,9 +42,13 @@ InputSchema schema() {
     }};
 }
 
-// Simple interest in fen: principal × rate × days / 365, halves upward.
-Fen interest(Fen principal, std::int64_t rate, long days) {
-    return roundedQuotient(static_cast<Wide>(principal) * rate * days, static_cast<Wide>(365) * 100 * kRateScale);
+// Simple interest in fen: principal × rate × days / 365, halves upward. Large rates over
+// long periods pass 64 bits, so the quotient is checked before it becomes fen.
+std::optional<Fen> interest(Fen principal, std::int64_t rate, long days) {
+    Wide numerator = static_cast<Wide>(principal) * rate * days;
+    Wide denominator = static_cast<Wide>(365) * 100 * kRateScale;
+    if (numerator / denominator > kMaxResultFen) return std::nullopt;
+    return roundedQuotient(numerator, denominator);
 }
 
 Outcome compute(const Inputs& in) {
@@ -66,7 +71,9 @@ Outcome compute(const Inputs& in) {
     }
     std::int64_t cap = 4 * lpr;
     std::int64_t applied = std::min(agreed, cap);
-    Fen supported = interest(principal, applied, days);
+    auto asAgreed = interest(principal, agreed, days);
+    if (!asAgreed) return resultTooLarge();
+    Fen supported = *interest(principal, applied, days);
 
     Answer answer;
     answer.result = supported;
@@ -80,9 +87,8 @@ Outcome compute(const Inputs& in) {
     answer.breakdown.push_back({"利息", "年利率 " + rateText(applied) + " · " + std::to_string(days) + " 天", supported});
     answer.breakdown.push_back({"本息合计", "", principal + supported});
     if (agreed > cap) {
-        Fen asAgreed = interest(principal, agreed, days);
         answer.breakdown.push_back(
-            {"超过上限的利息", "按约定 " + rateText(agreed) + " 计为 " + yuanText(asAgreed) + " 元，不予支持", asAgreed - supported});
+            {"超过上限的利息", "按约定 " + rateText(agreed) + " 计为 " + yuanText(*asAgreed) + " 元，不予支持", *asAgreed - supported});
     }
     return answer;
 }
