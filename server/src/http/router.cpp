@@ -167,7 +167,7 @@ Response Router::dispatch(const Request& request) {
             // Another tenant's paths look exactly like paths that do not exist.
             if (!call.membership) throw ApiError::notFound();
         }
-        if (!request.body.empty()) {
+        if (!request.body.empty() && !route.route.rawBody) {
             if (!isJsonType(request.header("content-type"))) {
                 throw ApiError(415, "UNSUPPORTED_MEDIA_TYPE", "请求内容必须是 JSON");
             }

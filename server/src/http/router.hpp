@@ -38,6 +38,8 @@ struct Route {
     std::size_t bodyLimit = kDefaultBodyLimit;
     // The body member that makes a repeat answer the first result ("idempotencyKey", "requestId").
     std::string idempotencyMember;
+    // The handler reads the body as it came (an upload form); it is not parsed as JSON.
+    bool rawBody = false;
 };
 
 struct ServiceRoutes {

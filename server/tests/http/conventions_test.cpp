@@ -146,6 +146,28 @@ TEST_F(RouterTest, RefusesAmbiguousAndUncheckedTables) {
     EXPECT_THROW(router.add(std::move(unchecked)), std::logic_error);
 }
 
+TEST_F(RouterTest, OnlyRawBodyRoutesTakeBodiesThatAreNotJson) {
+    ServiceRoutes uploads{"storage", {}};
+    auto upload = route("upload", Method::Post, "/forms", Access::Public, false,
+                        [](Call& call) { return ok({{"received", call.request.body.size()}}); });
+    upload.rawBody = true;
+    uploads.routes.push_back(std::move(upload));
+    router.add(std::move(uploads));
+
+    Request form;
+    form.method = Method::Post;
+    form.path = "/api/storage/forms";
+    form.headers.emplace_back("content-type", "multipart/form-data; boundary=x");
+    form.body = "--x\r\ncontent\r\n--x--\r\n";
+    auto r = router.dispatch(form);
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(nlohmann::json::parse(r.body)["received"], form.body.size());
+
+    form.path = "/api/main/things";
+    form.headers.emplace_back("authorization", "Bearer good");
+    EXPECT_EQ(router.dispatch(form).status, 415);
+}
+
 TEST_F(RouterTest, AHandlerFailureIsAnswered500WithoutDetail) {
     ServiceRoutes failing{"ai", {}};
     failing.routes.push_back(route("boom", Method::Get, "/boom", Access::Public, false,
