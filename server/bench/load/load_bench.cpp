@@ -100,7 +100,7 @@ double millis(const std::string& number, const std::string& unit) {
 }
 
 std::optional<Figures> runWrk(const std::string& url, const std::string& token) {
-    std::vector<std::string> args = {"wrk", "-t2", "-c" + std::to_string(kClients), "-d" + std::to_string(kSeconds) + "s",
+    std::vector<std::string> args = {"wrk", "-t1", "-c" + std::to_string(kClients), "-d" + std::to_string(kSeconds) + "s",
                                      "--latency"};
     if (!token.empty()) {
         args.push_back("-H");
@@ -169,6 +169,7 @@ int main() {
                                      .passwordCost = tavio::iam::PasswordCost::minimal(), .outbox = &codes});
         tavio::http::ServerOptions options;
         options.port = 0;
+        if (const char* threads = std::getenv("BENCH_THREADS")) options.threads = std::atoi(threads);
         tavio::http::HttpServer server(options, service);
         server.start();
         std::string origin = "http://127.0.0.1:" + std::to_string(server.port());

@@ -47,7 +47,11 @@ private:
 };
 
 Session::Session(tcp::socket&& socket, Application& app, const ServerOptions& options)
-    : stream_(std::move(socket)), app_(app), options_(options) {}
+    : stream_(std::move(socket)), app_(app), options_(options) {
+    beast::error_code ec;
+    auto remote = stream_.socket().remote_endpoint(ec);
+    if (!ec) remoteAddress_ = remote.address().to_string();
+}
 
 void Session::run() {
     asio::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->readHeader(); });
@@ -151,9 +155,7 @@ void Session::process() {
         request_.headers.emplace_back(std::move(name), std::string(field.value()));
     }
     request_.body = std::move(message.body());
-    beast::error_code ec;
-    auto remote = stream_.socket().remote_endpoint(ec);
-    if (!ec) request_.remoteAddress = remote.address().to_string();
+    request_.remoteAddress = remoteAddress_;
     keepAlive_ = message.keep_alive();
     version_ = message.version();
 

@@ -51,6 +51,7 @@ private:
     const ServerOptions& options_;
     std::optional<beast::http::request_parser<beast::http::string_body>> parser_;
     Request request_;
+    std::string remoteAddress_;
     std::chrono::steady_clock::time_point started_;
     int status_ = 0;
     bool keepAlive_ = false;

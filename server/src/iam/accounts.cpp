@@ -76,6 +76,8 @@ json Accounts::requestCode(const std::string& email, const std::string& purpose)
             recent.integer(1) > now - settings_.codeResendSeconds) {
             throw ApiError::tooMany("验证码发送过于频繁，请稍后再试");
         }
+        // Codes older than a day count for nothing any more (not even the hourly limit).
+        db_.query("DELETE FROM email_verifications WHERE created_at < ?").with(now - 24 * 3600).run();
         db_.query(
                "INSERT INTO email_verifications (id, email, purpose, code_digest, created_at, expires_at)"
                " VALUES (?, ?, ?, ?, ?, ?)")

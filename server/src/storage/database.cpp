@@ -22,6 +22,10 @@ Database::Database(const std::string& path) {
     sqlite3_busy_timeout(db_, 5000);
     exec("PRAGMA foreign_keys = ON");
     if (path != ":memory:") {
+        // The service is the only process that opens its store: holding the lock for the
+        // whole run spares a file-lock system call on every read, and keeps a second server
+        // from writing the same file.
+        exec("PRAGMA locking_mode = EXCLUSIVE");
         exec("PRAGMA journal_mode = WAL");
         exec("PRAGMA synchronous = NORMAL");
     }
