@@ -21,6 +21,7 @@
 #include "platform/desktop.hpp"
 #include "plugins/basic_plugins.hpp"
 #include "plugins/http/http_plugin.hpp"
+#include "plugins/websocket/websocket_plugin.hpp"
 
 namespace tavio::app {
 
@@ -74,6 +75,7 @@ int run_desktop(int argc, char** argv) {
 
     // The engine outlives the resource table: closing a resource cancels its transfer.
     plugins::http::HttpEngine http_engine(plugins::http::engine_options_for(*config->scope));
+    plugins::websocket::WebSocketService websocket_service;
     bridge::ResourceTable resources;
     auto page = std::make_shared<WebViewCallbacks>(kit);
 
@@ -89,6 +91,7 @@ int run_desktop(int argc, char** argv) {
     // 2. The plug-in services, in their order.
     plugins::register_dialog(router, kit);
     plugins::http::register_http(router, http_engine, resources, *config->scope);
+    plugins::websocket::register_websocket(router, websocket_service, *config->scope, page);
     plugins::register_opener(router, kit);
     plugins::register_process(router, arguments);
     plugins::register_app(router, config->settings.version);
