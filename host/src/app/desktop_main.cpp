@@ -21,6 +21,7 @@
 #include "platform/desktop.hpp"
 #include "plugins/basic_plugins.hpp"
 #include "plugins/http/http_plugin.hpp"
+#include "plugins/updater/updater_plugin.hpp"
 #include "plugins/websocket/websocket_plugin.hpp"
 
 namespace tavio::app {
@@ -76,6 +77,8 @@ int run_desktop(int argc, char** argv) {
     // The engine outlives the resource table: closing a resource cancels its transfer.
     plugins::http::HttpEngine http_engine(plugins::http::engine_options_for(*config->scope));
     plugins::websocket::WebSocketService websocket_service;
+    plugins::updater::UpdaterService updater_service({config->settings.update_manifest_url, config->settings.update_pubkey,
+                                                      config->settings.version, plugins::updater::running_program()});
     bridge::ResourceTable resources;
     auto page = std::make_shared<WebViewCallbacks>(kit);
 
@@ -93,6 +96,7 @@ int run_desktop(int argc, char** argv) {
     plugins::http::register_http(router, http_engine, resources, *config->scope);
     plugins::websocket::register_websocket(router, websocket_service, *config->scope, page);
     plugins::register_opener(router, kit);
+    plugins::updater::register_updater(router, updater_service, resources, page);
     plugins::register_process(router, arguments);
     plugins::register_app(router, config->settings.version);
     plugins::register_window(router, kit, config->window.label);

@@ -1,0 +1,268 @@
+#include "plugins/updater/updater_plugin.hpp"
+
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <mutex>
+
+#include "plugins/basic_plugins.hpp"
+#include "plugins/updater/manifest.hpp"
+#include "plugins/updater/minisign.hpp"
+
+namespace tavio::plugins::updater {
+
+using bridge::Reply;
+using bridge::Value;
+using nlohmann::json;
+
+namespace {
+
+constexpr std::size_t kMaxPackage = 1u << 30;
+
+class UpdateResource final : public bridge::Resource {
+public:
+    explicit UpdateResource(Release release) : release(std::move(release)) {}
+    Release release;
+    std::mutex mutex;
+    std::optional<std::vector<std::uint8_t>> verified_package;  // set once downloaded and verified
+};
+
+struct Fetched {
+    long status = 0;
+    std::vector<std::uint8_t> body;
+};
+
+struct Transfer {
+    CURL* curl = nullptr;
+    Fetched fetched;
+    std::function<void(std::optional<std::uint64_t>)> on_start;
+    std::function<void(std::size_t)> on_bytes;
+    bool started = false;
+    bool too_large = false;
+};
+
+size_t on_body(char* data, size_t size, size_t count, void* user) {
+    auto& t = *static_cast<Transfer*>(user);
+    const size_t length = size * count;
+    if (t.fetched.body.size() + length > kMaxPackage) {
+        t.too_large = true;
+        return 0;
+    }
+    t.fetched.body.insert(t.fetched.body.end(), data, data + length);
+    if (t.on_bytes) t.on_bytes(length);
+    return length;
+}
+
+size_t on_header(char* data, size_t size, size_t count, void* user) {
+    auto& t = *static_cast<Transfer*>(user);
+    const std::string_view line(data, size * count);
+    if ((line == "\r\n" || line == "\n") && !t.started && t.on_start) {
+        long status = 0;
+        curl_easy_getinfo(t.curl, CURLINFO_RESPONSE_CODE, &status);
+        if (status >= 200 && status <= 299) {
+            curl_off_t length = -1;
+            curl_easy_getinfo(t.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+            t.started = true;
+            t.on_start(length >= 0 ? std::optional<std::uint64_t>(static_cast<std::uint64_t>(length)) : std::nullopt);
+        }
+    }
+    return size * count;
+}
+
+// One blocking GET (run on the updater's worker thread).
+Result<Fetched> http_get(const std::string& url, long timeout_ms, Transfer& transfer) {
+    CURL* curl = curl_easy_init();
+    if (!curl) return fail("无法创建网络请求");
+    transfer.curl = curl;
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
+    if (timeout_ms > 0) curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeout_ms);
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, "tavio-desktop");
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, on_header);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
+    const CURLcode code = curl_easy_perform(curl);
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &transfer.fetched.status);
+    curl_easy_cleanup(curl);
+    if (transfer.too_large) return fail("更新包过大");
+    if (code != CURLE_OK) return fail(std::string("网络请求失败：") + curl_easy_strerror(code));
+    return std::move(transfer.fetched);
+}
+
+Value event(const char* name, Value data = Value::object()) {
+    Value message = Value::object();
+    message["event"] = name;
+    message["data"] = std::move(data);
+    return message;
+}
+
+Result<std::vector<std::uint8_t>> download_verified(const UpdaterOptions& options, const Release& release,
+                                                     bridge::Channel* channel) {
+    if (options.public_key.empty()) return fail("未配置更新签名公钥，拒绝安装更新");
+    auto key = parse_public_key(options.public_key);
+    if (!key) return key.error();
+    auto signature = parse_signature(release.signature);
+    if (!signature) return signature.error();
+
+    Transfer transfer;
+    // Progress is reported in steps of at least 64 KiB so the page is not flooded.
+    std::size_t pending = 0;
+    // "Started" carries the announced size, known once the answer's head is in.
+    transfer.on_start = [channel](std::optional<std::uint64_t> length) {
+        Value data = Value::object();
+        if (length) data["contentLength"] = *length;
+        if (channel) channel->send(event("Started", std::move(data)));
+    };
+    transfer.on_bytes = [&](std::size_t n) {
+        pending += n;
+        if (pending >= 64 * 1024 && channel) {
+            channel->send(event("Progress", Value::object({{"chunkLength", pending}})));
+            pending = 0;
+        }
+    };
+    auto fetched = http_get(release.url, 0, transfer);
+    if (!fetched) return fetched.error();
+    if (fetched->status < 200 || fetched->status > 299) {
+        return fail("更新包下载失败：服务器返回状态 " + std::to_string(fetched->status));
+    }
+    if (!transfer.started && channel) channel->send(event("Started", Value::object()));
+    if (pending > 0 && channel) channel->send(event("Progress", Value::object({{"chunkLength", pending}})));
+    if (channel) channel->send(event("Finished"));
+    if (auto verified = verify_signature(*key, *signature, fetched->body); !verified) return verified.error();
+    return std::move(fetched->body);
+}
+
+Result<void> install_program(const std::filesystem::path& target, const std::vector<std::uint8_t>& package) {
+    if (package.empty()) return fail("更新包为空");
+    const auto folder = target.parent_path();
+    std::string temp = (folder / ("." + target.filename().string() + ".update-XXXXXX")).string();
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) return fail(std::string("无法写入更新：") + std::strerror(errno));
+    const auto abandon = [&](const char* what) {
+        const std::string error = std::string(what) + std::strerror(errno);
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return fail(error);
+    };
+    std::size_t written = 0;
+    while (written < package.size()) {
+        const ssize_t n = ::write(fd, package.data() + written, package.size() - written);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return abandon("写入更新失败：");
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    if (::fchmod(fd, 0755) != 0) return abandon("设置权限失败：");
+    if (::fsync(fd) != 0) return abandon("写入更新失败：");
+    ::close(fd);
+    // One rename: the installed program is either the old file or the new one, never half.
+    if (::rename(temp.c_str(), target.c_str()) != 0) {
+        const std::string error = std::strerror(errno);
+        ::unlink(temp.c_str());
+        return fail("替换程序文件失败：" + error);
+    }
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return {};
+}
+
+Value release_record(std::uint32_t rid, const UpdaterOptions& options, const Release& release) {
+    Value record = Value::object();
+    record["rid"] = rid;
+    record["currentVersion"] = options.current_version;
+    record["version"] = release.version;
+    record["date"] = release.pub_date.empty() ? Value(nullptr) : Value(release.pub_date);
+    record["body"] = release.notes;
+    record["rawJson"] = Value::parse(release.raw_json, nullptr, false);
+    return record;
+}
+
+Result<std::shared_ptr<UpdateResource>> update_arg(const json& args, bridge::ResourceTable& resources) {
+    auto rid = bridge::unsigned_arg(args, "rid");
+    if (!rid) return rid.error();
+    auto update = *rid <= UINT32_MAX ? resources.get<UpdateResource>(static_cast<std::uint32_t>(*rid)) : nullptr;
+    if (!update) return fail(invalid_resource_message(*rid));
+    return update;
+}
+
+std::shared_ptr<bridge::Channel> channel_arg(const json& args, const std::shared_ptr<bridge::PageCallbacks>& page) {
+    if (!args.contains("onEvent")) return nullptr;
+    auto id = bridge::parse_channel_id(args["onEvent"]);
+    return id ? std::make_shared<bridge::Channel>(page, *id) : nullptr;
+}
+
+}  // namespace
+
+std::filesystem::path running_program() {
+    std::error_code ec;
+    auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::path() : path;
+}
+
+void register_updater(bridge::Router& router, UpdaterService& service, bridge::ResourceTable& resources,
+                      std::shared_ptr<bridge::PageCallbacks> page) {
+    (void)router.add("plugin:updater|check", [&service, &resources](const json& args, Reply reply) {
+        long timeout = 0;
+        if (args.contains("timeout") && args["timeout"].is_number_unsigned()) timeout = args["timeout"].get<long>();
+        service.worker().post([&service, &resources, timeout, reply] {
+            const auto& options = service.options();
+            Transfer transfer;
+            auto fetched = http_get(options.manifest_url, timeout, transfer);
+            if (!fetched) return reply(fetched.error());
+            const std::string body(fetched->body.begin(), fetched->body.end());
+            auto release = read_manifest(fetched->status, body, options.current_version, platform_keys());
+            if (!release) return reply(release.error());
+            if (!*release) return reply(Value(nullptr));
+            const auto rid = resources.add(std::make_shared<UpdateResource>(**release));
+            reply(release_record(rid, options, **release));
+        });
+    });
+    const auto download = [&service, &resources, page](const json& args, Reply reply, bool install) {
+        auto update = update_arg(args, resources);
+        if (!update) return reply(update.error());
+        auto channel = channel_arg(args, page);
+        service.worker().post([&service, update = *update, channel, reply, install] {
+            auto package = download_verified(service.options(), update->release, channel.get());
+            if (channel) channel->end();
+            if (!package) return reply(package.error());
+            if (install) {
+                auto installed = install_program(service.options().install_path, *package);
+                return reply(installed ? Result<Value>(Value(nullptr)) : Result<Value>(installed.error()));
+            }
+            std::lock_guard lock(update->mutex);
+            update->verified_package = std::move(*package);
+            reply(Value(nullptr));
+        });
+    };
+    (void)router.add("plugin:updater|download",
+                     [download](const json& args, Reply reply) { download(args, std::move(reply), false); });
+    (void)router.add("plugin:updater|download_and_install",
+                     [download](const json& args, Reply reply) { download(args, std::move(reply), true); });
+    (void)router.add("plugin:updater|install", [&service, &resources](const json& args, Reply reply) {
+        auto update = update_arg(args, resources);
+        if (!update) return reply(update.error());
+        service.worker().post([&service, update = *update, reply] {
+            std::lock_guard lock(update->mutex);
+            if (!update->verified_package) return reply(fail("更新尚未下载"));
+            auto installed = install_program(service.options().install_path, *update->verified_package);
+            reply(installed ? Result<Value>(Value(nullptr)) : Result<Value>(installed.error()));
+        });
+    });
+}
+
+}  // namespace tavio::plugins::updater

@@ -1,0 +1,43 @@
+#pragma once
+// "plugin:updater|check | download | install | download_and_install": finds a newer
+// signed release in the update manifest, downloads it with progress messages
+// ("Started", "Progress", "Finished") on a channel, verifies its minisign signature
+// against the release key, and only then installs it: the Linux release is the program
+// file itself, written beside the installed one and renamed over it in one step.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "bridge/channel.hpp"
+#include "bridge/resources.hpp"
+#include "bridge/router.hpp"
+#include "bridge/serial_worker.hpp"
+
+namespace tavio::plugins::updater {
+
+struct UpdaterOptions {
+    std::string manifest_url;
+    std::string public_key;  // the release key setting; empty refuses every update
+    std::string current_version;
+    std::filesystem::path install_path;  // the program file to replace
+};
+
+// The installed program file (the target of /proc/self/exe).
+std::filesystem::path running_program();
+
+class UpdaterService {
+public:
+    explicit UpdaterService(UpdaterOptions options) : options_(std::move(options)) {}
+    const UpdaterOptions& options() const { return options_; }
+    bridge::SerialWorker& worker() { return worker_; }
+
+private:
+    UpdaterOptions options_;
+    bridge::SerialWorker worker_;  // downloads and installs run here, one at a time
+};
+
+void register_updater(bridge::Router& router, UpdaterService& service, bridge::ResourceTable& resources,
+                      std::shared_ptr<bridge::PageCallbacks> page);
+
+}  // namespace tavio::plugins::updater
