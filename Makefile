@@ -9,6 +9,7 @@ TAVIO_UPDATE_PUBKEY ?=
 export TAVIO_SERVICE_BASE_URL TAVIO_STORAGE_ORIGIN TAVIO_UPDATE_MANIFEST_URL TAVIO_UPDATE_PUBKEY
 
 JOBS ?= $(shell nproc)
+BENCHMARKS ?= OFF
 SETTINGS := -DTAVIO_SERVICE_BASE_URL=$(TAVIO_SERVICE_BASE_URL) \
             -DTAVIO_STORAGE_ORIGIN=$(TAVIO_STORAGE_ORIGIN) \
             -DTAVIO_UPDATE_MANIFEST_URL=$(TAVIO_UPDATE_MANIFEST_URL) \
@@ -24,8 +25,10 @@ interface: bootstrap
 	cd interface && npm run build
 
 # The host embeds interface/dist, so the interface is built first.
+# The program build carries only the end-to-end tests; the unit tests run in build-san.
 native: interface
-	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo $(SETTINGS)
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVIO_BUILD_UNIT_TESTS=OFF \
+	      -DTAVIO_BUILD_BENCHMARKS=$(BENCHMARKS) $(SETTINGS)
 	cmake --build build -j$(JOBS)
 
 build: native
@@ -42,7 +45,8 @@ run: build
 test: build test-build
 	scripts/test
 
-bench: build
+bench:
+	$(MAKE) build BENCHMARKS=ON
 	scripts/bench
 
 clean:
