@@ -20,6 +20,7 @@
 #include "commands/dispatcher.hpp"
 #include "platform/desktop.hpp"
 #include "plugins/basic_plugins.hpp"
+#include "plugins/credentials/credentials_plugin.hpp"
 #include "plugins/http/http_plugin.hpp"
 #include "plugins/updater/updater_plugin.hpp"
 #include "plugins/websocket/websocket_plugin.hpp"
@@ -79,6 +80,8 @@ int run_desktop(int argc, char** argv) {
     plugins::websocket::WebSocketService websocket_service;
     plugins::updater::UpdaterService updater_service({config->settings.update_manifest_url, config->settings.update_pubkey,
                                                       config->settings.version, plugins::updater::running_program()});
+    plugins::credentials::TokenStore token_store(plugins::credentials::make_libsecret_backend());
+    bridge::SerialWorker credentials_worker;
     bridge::ResourceTable resources;
     auto page = std::make_shared<WebViewCallbacks>(kit);
 
@@ -101,6 +104,7 @@ int run_desktop(int argc, char** argv) {
     plugins::register_app(router, config->settings.version);
     plugins::register_window(router, kit, config->window.label);
     plugins::register_resources(router, resources);
+    plugins::credentials::register_credentials(router, token_store, credentials_worker);
 
     bridge::SchemeServer server(*config->assets, config->content_policy, router);
 

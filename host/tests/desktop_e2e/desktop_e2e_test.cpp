@@ -110,6 +110,10 @@ TEST_F(DesktopE2E, TheBridgeAnswersLocalAndPluginCommands) {
               "命令未获授权：plugin:dialog|save");
     EXPECT_EQ(in_page("try { await bridge.invoke('scan_case_root', {}); done('ok'); } catch (e) { done(typeof e); }"),
               "string");
+    // The session token survives in the credential store (or in memory where none is reachable).
+    EXPECT_EQ(in_page("await bridge.invoke('plugin:credentials|set_token', {token: 'e2e-token'});"
+                      "done(await bridge.invoke('plugin:credentials|get_token'))"),
+              "e2e-token");
 }
 
 TEST_F(DesktopE2E, AnHttpRequestGoesThroughTheHostPlugin) {

@@ -1,0 +1,14 @@
+#pragma once
+// "plugin:credentials|get_token" → text or null; "set_token" {token} → null;
+// "delete_token" → null. The token store's calls may wait on the desktop bus, so they
+// run on a worker thread.
+
+#include "bridge/router.hpp"
+#include "bridge/serial_worker.hpp"
+#include "plugins/credentials/secret_store.hpp"
+
+namespace tavio::plugins::credentials {
+
+void register_credentials(bridge::Router& router, TokenStore& store, bridge::SerialWorker& worker);
+
+}  // namespace tavio::plugins::credentials
