@@ -169,7 +169,6 @@ int main() {
                                      .passwordCost = tavio::iam::PasswordCost::minimal(), .outbox = &codes});
         tavio::http::ServerOptions options;
         options.port = 0;
-        if (const char* threads = std::getenv("BENCH_THREADS")) options.threads = std::atoi(threads);
         tavio::http::HttpServer server(options, service);
         server.start();
         std::string origin = "http://127.0.0.1:" + std::to_string(server.port());

@@ -3,6 +3,15 @@
 // operation, method, path template and who may call it. The router matches a request,
 // authenticates the bearer token, checks tenant membership on tenant paths, reads the JSON
 // body, replays idempotent repeats, runs the handler and turns failures into answer bodies.
+//
+// A service plugs in as one table (see iam/routes.cpp):
+//   route.name = "main.listMatters"; route.method = Method::Get; route.path = "/matters";
+//   route.tenantScoped = true;  // under /api/main/tenants/{tenantId}; membership checked first
+//   route.handler = [&](Call& call) { return ok(pageBody(readPage(call), rows, total)); };
+// Handlers throw ApiError for every failure (ApiError::validation from a BodyReader,
+// ApiError::staleVersion on a version mismatch), look tenant objects up by the path's tenant
+// and id together (so another tenant's object answers 404), and set idempotencyMember on
+// repeatable creations. Every route must be an operation of contract/operations.json.
 
 #include <cstddef>
 #include <functional>
