@@ -16,6 +16,7 @@
 #include <optional>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/service.hpp"
@@ -194,6 +195,11 @@ int main() {
         };
         std::printf("bench-load: %d concurrent keep-alive clients on loopback, %d s per operation (wrk)\n", kClients,
                     kSeconds);
+        // Other work on the machine shows in every row alike; the load average tells how much.
+        std::string loadAverage;
+        std::getline(std::ifstream("/proc/loadavg"), loadAverage);
+        std::printf("machine: %u cores, load average %s\n", std::thread::hardware_concurrency(),
+                    loadAverage.substr(0, loadAverage.find(' ')).c_str());
         std::printf("%-26s %12s %10s %10s %8s  %s\n", "operation", "requests/s", "p50 ms", "p99 ms", "errors",
                     "budget p99 < 10 ms");
         for (const auto& load : loads) {
