@@ -1,5 +1,7 @@
 #include "iam/routes.hpp"
 
+#include <limits>
+
 #include "http/api_error.hpp"
 #include "http/paging.hpp"
 #include "http/validation.hpp"

@@ -75,7 +75,6 @@ http::ServiceRoutes routes(const ReferenceData& reference, const Search& search)
     });
     add("main.search", Method::Get, "/search", Access::Member, true, [&](Call& call) {
         std::string text = http::trimmed(call.query("q").value_or(""));
-        std::vector<http::FieldProblem> problems;
         if (text.empty()) throw ApiError::validation({{"q", "Required"}});
         if (http::characterCount(text) > 100) throw ApiError::validation({{"q", "Must contain at most 100 character(s)"}});
         return http::ok(search.run({call, text, searchLimit(call)}));
