@@ -20,14 +20,23 @@ Database::Database(const std::string& path) {
         throw StorageError("cannot open database " + path + ": " + message);
     }
     sqlite3_busy_timeout(db_, 5000);
-    exec("PRAGMA foreign_keys = ON");
-    if (path != ":memory:") {
-        // The service is the only process that opens its store: holding the lock for the
-        // whole run spares a file-lock system call on every read, and keeps a second server
-        // from writing the same file.
-        exec("PRAGMA locking_mode = EXCLUSIVE");
-        exec("PRAGMA journal_mode = WAL");
-        exec("PRAGMA synchronous = NORMAL");
+    try {
+        exec("PRAGMA foreign_keys = ON");
+        if (path != ":memory:") {
+            // The service is the only process that opens its store: holding the lock for the
+            // whole run spares a file-lock system call on every read, and keeps a second
+            // server from writing the same file.
+            exec("PRAGMA locking_mode = EXCLUSIVE");
+            exec("PRAGMA journal_mode = WAL");
+            exec("PRAGMA synchronous = NORMAL");
+            exec("BEGIN EXCLUSIVE; COMMIT");
+        }
+    } catch (const StorageError&) {
+        bool busy = sqlite3_errcode(db_) == SQLITE_BUSY;
+        sqlite3_close(db_);
+        db_ = nullptr;
+        if (busy) throw StorageError("数据库正被另一个 tavio-server 使用：" + path);
+        throw;
     }
 }
 
