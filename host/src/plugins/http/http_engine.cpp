@@ -90,6 +90,7 @@ struct HttpEngine::State {
     mutable std::mutex mutex;
     std::deque<std::function<void()>> tasks;  // run on the network thread
     std::set<std::shared_ptr<Transfer>> live;  // transfers holding an easy handle
+    std::set<Transfer*> fed;                   // got bytes while a reader waits
     bool stopping = false;
 
     void post(std::function<void()> task) {
@@ -208,9 +209,10 @@ size_t HttpEngine::State::on_body(char* data, size_t size, size_t count, void* u
             return CURL_WRITEFUNC_PAUSE;
         }
         t.buffer.insert(t.buffer.end(), data, data + length);
-        deliver = t.engine->serve_reader(t);
+        // Served after this round of network work, so a reader gets everything that
+        // arrived in it at once rather than one socket read per round trip.
+        if (t.read_waiter) t.engine->fed.insert(&t);
     }
-    if (deliver) deliver();
     return length;
 }
 
@@ -228,6 +230,7 @@ void HttpEngine::State::begin(const std::shared_ptr<Transfer>& t) {
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);  // redirects are followed here, each one checked
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, 30L);
     curl_easy_setopt(easy, CURLOPT_TCP_KEEPALIVE, 1L);
+    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 512L * 1024L);
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &State::on_header);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, t.get());
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &State::on_body);
@@ -272,6 +275,7 @@ void HttpEngine::State::release(const std::shared_ptr<Transfer>& t) {
     }
     std::lock_guard lock(mutex);
     live.erase(t);
+    fed.erase(t.get());
 }
 
 void HttpEngine::State::fail_transfer(const std::shared_ptr<Transfer>& t, const std::string& message) {
@@ -358,6 +362,15 @@ void HttpEngine::State::run() {
         for (auto& task : batch) task();
         int running = 0;
         curl_multi_perform(multi, &running);
+        std::vector<std::function<void()>> deliveries;
+        {
+            std::lock_guard lock(mutex);
+            for (Transfer* t : fed) {
+                if (auto deliver = serve_reader(*t)) deliveries.push_back(std::move(deliver));
+            }
+            fed.clear();
+        }
+        for (auto& deliver : deliveries) deliver();
         int left = 0;
         while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
             if (message->msg != CURLMSG_DONE) continue;

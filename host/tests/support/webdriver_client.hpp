@@ -18,6 +18,8 @@ public:
     ~WebDriverSession();
 
     bool ok() const { return !session_id_.empty(); }
+    pid_t driver_pid() const { return driver_; }
+    void navigate(const std::string& url);
     const std::string& error() const { return error_; }
 
     // Runs an async script (the last argument is the completion callback) and returns its value.

@@ -101,6 +101,11 @@ std::string WebDriverSession::title() {
     return answer.value("value", "");
 }
 
+void WebDriverSession::navigate(const std::string& url) {
+    nlohmann::json body = {{"url", url}};
+    request("POST", "/session/" + session_id_ + "/url", &body);
+}
+
 void WebDriverSession::set_window_size(int width, int height) {
     nlohmann::json body = {{"width", width}, {"height", height}};
     request("POST", "/session/" + session_id_ + "/window/rect", &body);
