@@ -78,10 +78,11 @@ Bytes encode_frame(const nlohmann::ordered_json& value) {
     Bytes blobs;
     const ojson plain = extract_binaries(value, blobs);
     const std::string text = plain.dump(-1, ' ', false, json::error_handler_t::replace);
-    Bytes frame(4);
+    Bytes frame;
+    frame.reserve(4 + text.size() + blobs.size());
     const auto length = static_cast<std::uint32_t>(text.size());
-    for (int i = 0; i < 4; ++i) frame[i] = static_cast<std::uint8_t>(length >> (8 * i));
-    frame.insert(frame.end(), text.begin(), text.end());
+    for (int i = 0; i < 4; ++i) frame.push_back(static_cast<std::uint8_t>(length >> (8 * i)));
+    for (char c : text) frame.push_back(static_cast<std::uint8_t>(c));
     frame.insert(frame.end(), blobs.begin(), blobs.end());
     return frame;
 }
