@@ -30,11 +30,12 @@ namespace tavio::app {
 namespace {
 
 constexpr const char* kUsage =
-    "用法：tavio-desktop [--automation]\n"
-    "  在有图形显示（DISPLAY 或 WAYLAND_DISPLAY）时打开 Tavio律师桌面工作台 窗口。\n"
-    "  --automation  允许 WebDriver（WebKitWebDriver）驱动窗口，用于端到端测试\n"
-    "      tavio-desktop invoke <命令> [JSON 参数]\n"
-    "  在命令行执行一条本地命令（例如 list_local_cases），不需要图形显示。\n";
+    "用法：\n"
+    "  tavio-desktop [--automation]\n"
+    "      有图形显示（DISPLAY 或 WAYLAND_DISPLAY）时打开 Tavio律师桌面工作台 窗口；\n"
+    "      --automation 允许 WebDriver（WebKitWebDriver）驱动窗口，用于端到端测试。\n"
+    "  tavio-desktop invoke <命令> [<JSON 参数>]\n"
+    "      在命令行执行一条本地命令（例如 list_local_cases），不需要图形显示。\n";
 
 bool automation_requested(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {

@@ -245,9 +245,10 @@ void GtkDesktop::build_window(GtkApplication* app) {
     gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(window_), FALSE);
     gtk_window_set_title(window_, window_spec_.title.c_str());
     gtk_window_set_default_size(window_, window_spec_.width, window_spec_.height);
-    // No title bar: an empty title widget keeps client-side decorations (shadow, resize
-    // edges) without drawing a bar over the page.
+    // No title bar: an empty, hidden title widget keeps client-side decorations (shadow,
+    // resize edges) without drawing a bar over the page.
     GtkWidget* no_title = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+    gtk_widget_set_no_show_all(no_title, TRUE);
     gtk_window_set_titlebar(window_, no_title);
 
     GtkWidget* overlay = gtk_overlay_new();
