@@ -63,9 +63,10 @@ Result<Json> create_cases_command(const Fields& args) {
 Result<Json> list_local_cases(const Fields&) {
     auto cases = store::read_cases();
     if (!cases) return cases.error();
-    auto list = Json::array();
+    Json::array_t list;
+    list.reserve(cases->size());
     for (const auto& c : *cases) list.push_back(to_json(c));
-    return list;
+    return Json(std::move(list));
 }
 
 Result<Json> bind_cloud_case_ids(const Fields& args) {
@@ -95,9 +96,10 @@ Result<Json> list_case_files(const Fields& args) {
     if (!folder) return folder.error();
     auto items = scanner::list_files(*folder);
     if (!items) return items.error();
-    auto list = Json::array();
-    for (const auto& item : *items) list.push_back(to_json(item));
-    return list;
+    Json::array_t list;
+    list.reserve(items->size());
+    for (auto& item : *items) list.push_back(to_json(std::move(item)));
+    return Json(std::move(list));
 }
 
 Result<Json> read_case_file_command(const Fields& args) {

@@ -16,10 +16,29 @@ nlohmann::ordered_json nullable(const std::optional<T>& value) {
 
 template <class Records>
 nlohmann::ordered_json list_of(const Records& records) {
-    auto list = nlohmann::ordered_json::array();
+    nlohmann::ordered_json::array_t list;
+    list.reserve(records.size());
     for (const auto& record : records) list.push_back(to_json(record));
-    return list;
+    return nlohmann::ordered_json(std::move(list));
 }
+
+// Builds one record with its keys in the order they are added; the member list is
+// sized once, which matters for listings of many thousand files.
+class Record {
+public:
+    explicit Record(std::size_t keys) { members_.reserve(keys); }
+
+    template <class Value>
+    Record& add(const char* key, Value&& value) {
+        members_.emplace_back(key, nlohmann::ordered_json(std::forward<Value>(value)));
+        return *this;
+    }
+
+    nlohmann::ordered_json done() { return nlohmann::ordered_json(std::move(members_)); }
+
+private:
+    nlohmann::ordered_json::object_t members_;
+};
 
 // Stores a member that was read, or hands back why it could not be.
 template <class T, class U>
@@ -32,68 +51,72 @@ std::optional<Error> assign(T& target, Result<U> read) {
 }  // namespace
 
 nlohmann::ordered_json to_json(const scanner::CaseCandidate& c) {
-    nlohmann::ordered_json j;
-    j["id"] = c.id;
-    j["sourcePath"] = c.source_path;
-    j["folderName"] = c.folder_name;
-    j["suggestedName"] = c.suggested_name;
-    j["caseNumber"] = nullable(c.case_number);
-    j["role"] = c.role;
-    j["stage"] = c.stage;
-    j["fileCount"] = c.file_count;
-    j["totalBytes"] = c.total_bytes;
-    j["latestModified"] = nullable(c.latest_modified);
-    j["confidence"] = c.confidence;
-    j["status"] = c.status;
-    j["selected"] = c.selected;
-    j["sampleFiles"] = c.sample_files;
-    j["reasons"] = c.reasons;
-    return j;
+    return Record(15)
+        .add("id", c.id)
+        .add("sourcePath", c.source_path)
+        .add("folderName", c.folder_name)
+        .add("suggestedName", c.suggested_name)
+        .add("caseNumber", nullable(c.case_number))
+        .add("role", c.role)
+        .add("stage", c.stage)
+        .add("fileCount", c.file_count)
+        .add("totalBytes", c.total_bytes)
+        .add("latestModified", nullable(c.latest_modified))
+        .add("confidence", c.confidence)
+        .add("status", c.status)
+        .add("selected", c.selected)
+        .add("sampleFiles", c.sample_files)
+        .add("reasons", c.reasons)
+        .done();
 }
 
 nlohmann::ordered_json to_json(const scanner::ScanResult& r) {
-    nlohmann::ordered_json j;
-    j["rootPath"] = r.root_path;
-    j["scannedFolders"] = r.scanned_folders;
-    j["scannedFiles"] = r.scanned_files;
-    j["elapsedMs"] = r.elapsed_ms;
-    j["candidates"] = list_of(r.candidates);
-    return j;
+    return Record(5)
+        .add("rootPath", r.root_path)
+        .add("scannedFolders", r.scanned_folders)
+        .add("scannedFiles", r.scanned_files)
+        .add("elapsedMs", r.elapsed_ms)
+        .add("candidates", list_of(r.candidates))
+        .done();
+}
+
+nlohmann::ordered_json to_json(scanner::LocalFileManifestItem&& item) {
+    return Record(6)
+        .add("clientFileId", std::move(item.client_file_id))
+        .add("name", std::move(item.name))
+        .add("relativePath", std::move(item.relative_path))
+        .add("mimeType", nullable(item.mime_type))
+        .add("sizeBytes", std::to_string(item.size_bytes))
+        .add("modifiedAt", nullable(item.modified_at))
+        .done();
 }
 
 nlohmann::ordered_json to_json(const scanner::LocalFileManifestItem& item) {
-    nlohmann::ordered_json j;
-    j["clientFileId"] = item.client_file_id;
-    j["name"] = item.name;
-    j["relativePath"] = item.relative_path;
-    j["mimeType"] = nullable(item.mime_type);
-    j["sizeBytes"] = item.size_bytes;
-    j["modifiedAt"] = nullable(item.modified_at);
-    return j;
+    return to_json(scanner::LocalFileManifestItem(item));
 }
 
 nlohmann::ordered_json to_json(const store::LocalCase& c) {
-    nlohmann::ordered_json j;
-    j["id"] = c.id;
-    j["name"] = c.name;
-    j["role"] = c.role;
-    j["stage"] = c.stage;
-    j["sourcePath"] = c.source_path;
-    j["fileCount"] = c.file_count;
-    j["latestModified"] = nullable(c.latest_modified);
-    j["createdAt"] = c.created_at;
-    j["cloudCaseId"] = nullable(c.cloud_case_id);
-    j["syncStatus"] = c.sync_status;
-    return j;
+    return Record(10)
+        .add("id", c.id)
+        .add("name", c.name)
+        .add("role", c.role)
+        .add("stage", c.stage)
+        .add("sourcePath", c.source_path)
+        .add("fileCount", c.file_count)
+        .add("latestModified", nullable(c.latest_modified))
+        .add("createdAt", c.created_at)
+        .add("cloudCaseId", nullable(c.cloud_case_id))
+        .add("syncStatus", c.sync_status)
+        .done();
 }
 
 nlohmann::ordered_json to_json(const store::ImportCommitResult& r) {
-    nlohmann::ordered_json j;
-    j["created"] = r.created;
-    j["updated"] = r.updated;
-    j["skipped"] = r.skipped;
-    j["cases"] = list_of(r.cases);
-    return j;
+    return Record(4)
+        .add("created", r.created)
+        .add("updated", r.updated)
+        .add("skipped", r.skipped)
+        .add("cases", list_of(r.cases))
+        .done();
 }
 
 Result<scanner::CaseCandidate> candidate_from_json(const nlohmann::json& value, const std::string& name) {

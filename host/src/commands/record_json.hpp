@@ -13,6 +13,7 @@ namespace tavio::commands {
 nlohmann::ordered_json to_json(const scanner::CaseCandidate& candidate);
 nlohmann::ordered_json to_json(const scanner::ScanResult& result);
 nlohmann::ordered_json to_json(const scanner::LocalFileManifestItem& item);
+nlohmann::ordered_json to_json(scanner::LocalFileManifestItem&& item);  // moves the texts
 nlohmann::ordered_json to_json(const store::LocalCase& local_case);
 nlohmann::ordered_json to_json(const store::ImportCommitResult& result);
 

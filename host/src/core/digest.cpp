@@ -10,9 +10,10 @@ namespace tavio::core {
 namespace {
 
 void ensure_sodium() {
-    // Safe to call repeatedly and from several threads; fails only when the system
-    // offers no randomness, in which case nothing here can work.
-    if (sodium_init() < 0) throw std::runtime_error("libsodium could not be initialised");
+    // Once per process (sodium_init takes a lock on every call); it fails only when the
+    // system offers no randomness, in which case nothing here can work.
+    static const bool ready = sodium_init() >= 0;
+    if (!ready) throw std::runtime_error("libsodium could not be initialised");
 }
 
 const unsigned char* bytes_of(std::string_view s) {
@@ -41,12 +42,16 @@ std::string base64_shape_problem(std::string_view text) {
 }  // namespace
 
 std::string sha256_hex(std::string_view bytes) {
+    // Runs once per file of a listing, so it allocates nothing but its result.
     ensure_sodium();
     std::array<unsigned char, crypto_hash_sha256_BYTES> digest{};
     crypto_hash_sha256(digest.data(), bytes_of(bytes), bytes.size());
-    std::string hex(digest.size() * 2 + 1, '\0');
-    sodium_bin2hex(hex.data(), hex.size(), digest.data(), digest.size());
-    hex.pop_back();
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string hex(digest.size() * 2, '0');
+    for (std::size_t i = 0; i < digest.size(); ++i) {
+        hex[2 * i] = kHex[digest[i] >> 4];
+        hex[2 * i + 1] = kHex[digest[i] & 0x0F];
+    }
     return hex;
 }
 

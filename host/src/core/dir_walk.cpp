@@ -4,7 +4,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <system_error>
 
 namespace tavio::core {
@@ -55,37 +58,81 @@ int open_directory_at(int parent_fd, const char* name) {
     return fd;
 }
 
-void walk_folder(int folder_fd, std::string& relative, int depth, int max_depth, const WalkVisitor& visit) {
+void walk_folder(int folder_fd, std::string& relative, int depth, int max_depth, WalkOrder order,
+                 const WalkVisitor& visit);
+
+// Reports one entry and descends into it when it is a directory the visitor accepts.
+// `name` is NUL-terminated.
+void visit_entry(int folder_fd, std::string_view name, EntryKind kind, std::string& relative, int depth,
+                 int max_depth, WalkOrder order, const WalkVisitor& visit) {
+    const std::size_t mark = relative.size();
+    if (!relative.empty()) relative.push_back('/');
+    relative.append(name);
+    const WalkEntry walk_entry{folder_fd, name, relative, depth, kind};
+    const bool descend = visit(walk_entry);
+    if (kind == EntryKind::directory && descend && depth < max_depth) {
+        const int child = open_directory_at(folder_fd, name.data());
+        if (child >= 0) walk_folder(child, relative, depth + 1, max_depth, order, visit);
+    }
+    relative.resize(mark);
+}
+
+// An entry of a folder read ahead of sorting; its name lives in a shared buffer.
+struct PendingEntry {
+    std::uint32_t offset;
+    std::uint32_t length;
+    EntryKind kind;
+};
+
+// Byte order of names, with a directory's name compared as if it ended in "/". Names
+// never contain "/", so the first difference decides.
+bool name_order(std::string_view a, EntryKind a_kind, std::string_view b, EntryKind b_kind) {
+    const std::size_t common = std::min(a.size(), b.size());
+    if (const int c = std::memcmp(a.data(), b.data(), common); c != 0) return c < 0;
+    const auto next = [&](std::string_view name, EntryKind kind) -> int {
+        if (name.size() > common) return static_cast<unsigned char>(name[common]);
+        return kind == EntryKind::directory ? '/' : -1;
+    };
+    return next(a, a_kind) < next(b, b_kind);
+}
+
+void walk_folder(int folder_fd, std::string& relative, int depth, int max_depth, WalkOrder order,
+                 const WalkVisitor& visit) {
     DirStream dir(::fdopendir(folder_fd));
     if (dir.get() == nullptr) {
         ::close(folder_fd);
         return;
     }
+    if (order == WalkOrder::listing) {
+        while (const dirent* entry = ::readdir(dir.get())) {
+            if (is_dot_or_dot_dot(entry->d_name)) continue;
+            visit_entry(dir.fd(), entry->d_name, kind_of(dir.fd(), *entry), relative, depth, max_depth, order, visit);
+        }
+        return;
+    }
+    std::string names;  // every name, each followed by its NUL
+    std::vector<PendingEntry> pending;
     while (const dirent* entry = ::readdir(dir.get())) {
         if (is_dot_or_dot_dot(entry->d_name)) continue;
-        const std::size_t mark = relative.size();
-        if (!relative.empty()) relative.push_back('/');
-        relative.append(entry->d_name);
-        const EntryKind kind = kind_of(dir.fd(), *entry);
-        const WalkEntry walk_entry{dir.fd(), entry->d_name, relative, depth, kind};
-        const bool descend = visit(walk_entry);
-        if (kind == EntryKind::directory && descend && depth < max_depth) {
-            const int child = open_directory_at(dir.fd(), entry->d_name);
-            if (child >= 0) walk_folder(child, relative, depth + 1, max_depth, visit);
-        }
-        relative.resize(mark);
+        const auto offset = static_cast<std::uint32_t>(names.size());
+        names.append(entry->d_name);
+        pending.push_back({offset, static_cast<std::uint32_t>(names.size() - offset), kind_of(dir.fd(), *entry)});
+        names.push_back('\0');
     }
+    const auto name_of = [&](const PendingEntry& e) { return std::string_view(names.data() + e.offset, e.length); };
+    std::sort(pending.begin(), pending.end(), [&](const PendingEntry& a, const PendingEntry& b) {
+        return name_order(name_of(a), a.kind, name_of(b), b.kind);
+    });
+    for (const auto& e : pending) visit_entry(dir.fd(), name_of(e), e.kind, relative, depth, max_depth, order, visit);
 }
 
 }  // namespace
 
-std::optional<struct stat> stat_entry(const WalkEntry& entry) {
-    struct stat info {};
-    if (::fstatat(entry.parent_fd, entry.name.data(), &info, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
-    return info;
+bool stat_entry(const WalkEntry& entry, struct stat& info) {
+    return ::fstatat(entry.parent_fd, entry.name.data(), &info, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-bool walk_tree(const std::filesystem::path& root, int max_depth, const WalkVisitor& visit) {
+bool walk_tree(const std::filesystem::path& root, int max_depth, const WalkVisitor& visit, WalkOrder order) {
     // The root itself is opened following links, like any folder a user names.
     int root_fd = -1;
     do {
@@ -95,7 +142,7 @@ bool walk_tree(const std::filesystem::path& root, int max_depth, const WalkVisit
     std::string relative;
     relative.reserve(256);
     if (max_depth >= 1) {
-        walk_folder(root_fd, relative, 1, max_depth, visit);
+        walk_folder(root_fd, relative, 1, max_depth, order, visit);
     } else {
         ::close(root_fd);
     }

@@ -27,17 +27,26 @@ struct WalkEntry {
     EntryKind kind;             // symbolic links are reported as such, never followed
 };
 
-// Metadata of the entry itself (a symbolic link is not followed); none when unreadable.
-std::optional<struct stat> stat_entry(const WalkEntry& entry);
+// Reads the metadata of the entry itself (a symbolic link is not followed); false when
+// it cannot be read.
+bool stat_entry(const WalkEntry& entry, struct stat& info);
 
-// Called for every entry in walk order (depth first, each folder in the order the
-// system lists it). For a directory, returning false skips it and everything below.
+// Called for every entry in walk order (depth first). For a directory, returning false
+// skips it and everything below.
 using WalkVisitor = std::function<bool(const WalkEntry&)>;
+
+enum class WalkOrder {
+    listing,  // each folder in the order the system lists it
+    // Each folder's entries by their name bytes, a directory's name read as if it ended
+    // in "/": the relative paths then come out in byte order without a sort at the end.
+    by_name,
+};
 
 // Walks the folder down to `max_depth` levels below it (directories at that depth are
 // reported but not entered). Unreadable entries and folders are skipped silently.
 // Returns false when the root itself cannot be opened.
-bool walk_tree(const std::filesystem::path& root, int max_depth, const WalkVisitor& visit);
+bool walk_tree(const std::filesystem::path& root, int max_depth, const WalkVisitor& visit,
+               WalkOrder order = WalkOrder::listing);
 
 // One entry of a single folder's listing.
 struct ListedEntry {

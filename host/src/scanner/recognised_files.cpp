@@ -39,9 +39,14 @@ std::string_view extension_of(std::string_view name) {
 std::optional<std::string_view> recognised_mime_type(std::string_view file_name) {
     const std::string_view extension = extension_of(file_name);
     if (extension.empty() || extension.size() > 4) return std::nullopt;
-    const std::string lower = text::ascii_lower(extension);
+    char lower[4];
+    for (std::size_t i = 0; i < extension.size(); ++i) {
+        const char c = extension[i];
+        lower[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    const std::string_view lowered(lower, extension.size());
     for (const auto& [known, type] : kMediaTypes) {
-        if (lower == known) return type;
+        if (lowered == known) return type;
     }
     return std::nullopt;
 }
@@ -58,17 +63,17 @@ std::optional<std::int64_t> modified_seconds(const struct stat& info) {
 }
 
 bool walk_recognised_files(const std::filesystem::path& folder,
-                           const std::function<void(const RecognisedFile&)>& visit) {
+                           const std::function<void(const RecognisedFile&)>& visit, core::WalkOrder order) {
     return core::walk_tree(folder, kMaxWalkDepth, [&](const core::WalkEntry& entry) {
         if (entry.kind == core::EntryKind::directory) return should_visit(entry);
         if (entry.kind != core::EntryKind::regular) return true;
         const auto mime_type = recognised_mime_type(entry.name);
         if (!mime_type) return true;
-        const auto info = core::stat_entry(entry);
-        if (!info || !S_ISREG(info->st_mode)) return true;
-        visit(RecognisedFile{entry, *info, *mime_type});
+        struct stat info;  // filled by the call
+        if (!core::stat_entry(entry, info) || !S_ISREG(info.st_mode)) return true;
+        visit(RecognisedFile{entry, info, *mime_type});
         return true;
-    });
+    }, order);
 }
 
 }  // namespace tavio::scanner

@@ -36,6 +36,7 @@ struct RecognisedFile {
 // Calls `visit` for every recognised file below `folder`, in walk order. Unreadable
 // entries are skipped. Returns false when the folder itself cannot be opened.
 bool walk_recognised_files(const std::filesystem::path& folder,
-                           const std::function<void(const RecognisedFile&)>& visit);
+                           const std::function<void(const RecognisedFile&)>& visit,
+                           core::WalkOrder order = core::WalkOrder::listing);
 
 }  // namespace tavio::scanner

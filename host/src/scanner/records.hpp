@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tavio::scanner {
@@ -40,8 +41,8 @@ struct LocalFileManifestItem {
     std::string client_file_id;  // SHA-256 hex of relative_path
     std::string name;
     std::string relative_path;   // "/"-separated, below the listed folder
-    std::optional<std::string> mime_type;
-    std::string size_bytes;      // decimal text
+    std::optional<std::string_view> mime_type;  // a constant of the media-type table
+    std::uint64_t size_bytes = 0;  // sent as decimal text
     std::optional<std::int64_t> modified_at;
 };
 

@@ -176,9 +176,15 @@ TEST(Invoke, TwoProgramsRegisteringAtOnceBothLandOrReportABusyDatabase) {
     for (int round = 0; round < kRounds; ++round) {
         json batches[2];
         for (int p = 0; p < 2; ++p) {
-            const fs::path root = program.path("r" + std::to_string(round) + "p" + std::to_string(p));
-            for (int i = 0; i < 20; ++i) testing::write_file(root / ("甲公司诉乙公司纠纷" + std::to_string(i)) / "起诉状.pdf");
-            batches[p] = program.invoke("scan_case_root", {{"rootPath", root.string()}})["candidates"];
+            batches[p] = json::array();
+            for (int i = 0; i < 20; ++i) {
+                const fs::path folder = program.path("r" + std::to_string(round) + "p" + std::to_string(p) + "/案" + std::to_string(i));
+                fs::create_directories(folder);
+                batches[p].push_back({{"id", core::new_uuid_v4()}, {"sourcePath", folder.string()}, {"folderName", "案"},
+                                      {"suggestedName", "案"}, {"role", "待确认"}, {"stage", "材料整理"},
+                                      {"fileCount", 1}, {"totalBytes", 1}, {"confidence", 80}, {"status", "ready"},
+                                      {"selected", true}, {"sampleFiles", json::array()}, {"reasons", json::array()}});
+            }
         }
         const pid_t first = program.start({"invoke", "create_cases", json{{"candidates", batches[0]}}.dump()}, 1);
         const pid_t second = program.start({"invoke", "create_cases", json{{"candidates", batches[1]}}.dump()}, 2);

@@ -66,6 +66,21 @@ TEST(WalkTree, VisitsAFolderDepthFirstBeforeItsNextSibling) {
     EXPECT_EQ(position(first + "/" + (first == "x" ? "1.pdf" : "2.pdf")), 1);
 }
 
+TEST(WalkTree, ByNameOrderYieldsPathsInByteOrder) {
+    testing::TempDir tmp;
+    // A folder sorts as if its name ended in "/": "b.pdf" ('.') comes before "b/…".
+    for (const char* path : {"b/a.pdf", "b.pdf", "B.pdf", "a.pdf", "甲/乙.pdf", "b-c/x.pdf", "甲.pdf"}) {
+        testing::write_file(tmp / path);
+    }
+    std::vector<std::string> files;
+    walk_tree(tmp.path(), 6, [&](const WalkEntry& e) {
+        if (e.kind == EntryKind::regular) files.emplace_back(e.relative);
+        return true;
+    }, WalkOrder::by_name);
+    EXPECT_EQ(files, (std::vector<std::string>{"B.pdf", "a.pdf", "b-c/x.pdf", "b.pdf", "b/a.pdf", "甲.pdf", "甲/乙.pdf"}));
+    EXPECT_TRUE(std::is_sorted(files.begin(), files.end()));
+}
+
 TEST(WalkTree, ReportsAMissingRoot) {
     testing::TempDir tmp;
     EXPECT_FALSE(walk_tree(tmp / "missing", 6, [](const WalkEntry&) { return true; }));

@@ -38,7 +38,7 @@ TEST(ListFiles, DescribesEachRecognisedFile) {
     EXPECT_EQ(evidence.client_file_id, core::sha256_hex("证据材料/证据目录.pdf"));
     EXPECT_EQ(evidence.client_file_id.size(), 64u);
     EXPECT_EQ(evidence.mime_type, "application/pdf");
-    EXPECT_EQ(evidence.size_bytes, "48213");
+    EXPECT_EQ(evidence.size_bytes, 48213u);
     EXPECT_EQ(evidence.modified_at, 1714521600);
 
     // The ids depend on the path below the folder only.
@@ -106,6 +106,17 @@ TEST(ListFiles, SortsByteWise) {
     auto items = list_files(tmp.path().string());
     ASSERT_TRUE(items.ok());
     EXPECT_EQ(relative_paths(*items), (std::vector<std::string>{"B.pdf", "a.pdf", "b.pdf", "b/a.pdf", "甲.pdf"}));
+}
+
+TEST(ListFiles, RepairedNamesStillComeOutInByteOrder) {
+    // Raw bytes walk in one order; the repaired texts sort in another.
+    testing::TempDir tmp;
+    for (const char* name : {"\xC0.pdf", "甲.pdf", "a\\0.pdf", "a/b.pdf"}) testing::write_file(tmp / name);
+    auto items = list_files(tmp.path().string());
+    ASSERT_TRUE(items.ok());
+    EXPECT_EQ(relative_paths(*items), (std::vector<std::string>{"a/0.pdf", "a/b.pdf", "甲.pdf", "\xEF\xBF\xBD.pdf"}));
+    EXPECT_EQ((*items)[0].name, "a\\0.pdf");  // the name keeps its backslash
+    EXPECT_EQ((*items)[0].client_file_id, core::sha256_hex("a/0.pdf"));
 }
 
 TEST(ListFiles, NamesThatAreNotUtf8AreDecodedLeniently) {
