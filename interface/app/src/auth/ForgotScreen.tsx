@@ -1,10 +1,11 @@
-import { Alert, Anchor, Button, PasswordInput, Stack, Text, TextInput } from '@mantine/core';
+import { Anchor, Button, PasswordInput, Stack, Text, TextInput } from '@mantine/core';
 import { errorText } from '@tavio/norvel-api';
 import { useState } from 'react';
 import { SubmitForm } from '../frame/forms/SubmitForm';
 import { toast } from '../frame/toasts/toasts';
 import { useServices } from '../services';
 import { AuthLayout } from './AuthLayout';
+import { FormError } from './FormError';
 import { passwordProblem } from './rules';
 import { VerificationCodeField } from './VerificationCodeField';
 
@@ -80,11 +81,7 @@ export function ForgotScreen({ initialEmail, onLogin }: { initialEmail: string; 
             value={confirmation}
             onChange={(event) => setConfirmation(event.currentTarget.value)}
           />
-          {error && (
-            <Alert color="red" variant="light" role="alert" py="xs">
-              {error}
-            </Alert>
-          )}
+          <FormError error={error} />
           <Button type="submit" fullWidth disabled={!ready}>
             {busy ? '重设中…' : '重设密码'}
           </Button>

@@ -1,9 +1,10 @@
-import { Alert, Anchor, Button, Group, PasswordInput, Stack, TextInput } from '@mantine/core';
+import { Anchor, Button, Group, PasswordInput, Stack, TextInput } from '@mantine/core';
 import { errorText } from '@tavio/norvel-api';
 import { useState } from 'react';
 import { SubmitForm } from '../frame/forms/SubmitForm';
 import { useServices } from '../services';
 import { AuthLayout } from './AuthLayout';
+import { FormError } from './FormError';
 import { LegalFootnote } from './LegalLinks';
 import { isEmailAddress } from './rules';
 
@@ -56,11 +57,7 @@ export function LoginScreen({ email, onEmailChange, onRegister, onForgot }: Logi
             value={password}
             onChange={(event) => setPassword(event.currentTarget.value)}
           />
-          {error && (
-            <Alert color="red" variant="light" role="alert" py="xs">
-              {error}
-            </Alert>
-          )}
+          <FormError error={error} />
           <Button type="submit" fullWidth disabled={!ready}>
             {busy ? '登录中…' : '登录'}
           </Button>

@@ -1,9 +1,10 @@
-import { Alert, Anchor, Button, PasswordInput, Stack, TextInput } from '@mantine/core';
+import { Anchor, Button, PasswordInput, Stack, TextInput } from '@mantine/core';
 import { errorText } from '@tavio/norvel-api';
 import { useState } from 'react';
 import { SubmitForm } from '../frame/forms/SubmitForm';
 import { useServices } from '../services';
 import { AuthLayout } from './AuthLayout';
+import { FormError } from './FormError';
 import { passwordProblem } from './rules';
 import { VerificationCodeField } from './VerificationCodeField';
 
@@ -78,11 +79,7 @@ export function RegisterScreen({ onLogin }: { onLogin: () => void }) {
             value={confirmation}
             onChange={(event) => setConfirmation(event.currentTarget.value)}
           />
-          {error && (
-            <Alert color="red" variant="light" role="alert" py="xs">
-              {error}
-            </Alert>
-          )}
+          <FormError error={error} />
           <Button type="submit" fullWidth disabled={!ready}>
             {busy ? '注册中…' : '注册并登录'}
           </Button>

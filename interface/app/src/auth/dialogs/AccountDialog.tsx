@@ -1,6 +1,7 @@
-import { Alert, Button, Group, Modal, Stack, Text } from '@mantine/core';
+import { Button, Group, Modal, Stack, Text } from '@mantine/core';
 import type { ReactNode } from 'react';
 import { SubmitForm } from '../../frame/forms/SubmitForm';
+import { FormError } from '../FormError';
 
 export interface AccountDialogProps {
   opened: boolean;
@@ -38,11 +39,7 @@ export function AccountDialog(props: AccountDialogProps) {
             {props.line}
           </Text>
           {props.children}
-          {props.error && (
-            <Alert color="red" variant="light" role="alert" py="xs">
-              {props.error}
-            </Alert>
-          )}
+          <FormError error={props.error} />
           <Group justify="flex-end" gap="sm">
             <Button variant="default" onClick={close} disabled={props.busy}>
               取消
