@@ -33,6 +33,9 @@ protected:
         ::setenv("XDG_DATA_HOME", data_home_.c_str(), 1);
         ::setenv("XDG_CONFIG_HOME", data_home_.c_str(), 1);
         ::setenv("XDG_CACHE_HOME", data_home_.c_str(), 1);
+        // Keep the test away from the user's own credential store: with no session bus
+        // the token store falls back to memory.
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:abstract=tavio-e2e-no-session-bus", 1);
 
         // The service stands in on the loopback origin this build was made for.
         const auto service = bridge::parse_origin(bridge::built_in_settings().service_base_url);
