@@ -34,7 +34,7 @@ constexpr int kCasesPerYear = 400;
 constexpr int kFilesPerCase = 30;
 constexpr int kManifestFolders = 20;
 constexpr int kFilesPerManifestFolder = 1000;
-constexpr int kRepetitions = 7;
+constexpr int kRepetitions = 11;
 
 const char* const kFileNames[] = {"起诉状", "证据目录", "传票", "判决书", "代理词", "照片", "合同", "发票", "聊天记录", "收据"};
 const char* const kExtensions[] = {".pdf", ".docx", ".jpg", ".xlsx", ".txt"};

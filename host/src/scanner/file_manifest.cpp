@@ -12,6 +12,16 @@ namespace tavio::scanner {
 
 namespace {
 
+// What the walk keeps of a file. Listings can hold tens of thousands of files and
+// touching memory costs time, so the walk gathers only this; the full items are then
+// made once, in a list of exactly the right size.
+struct FoundFile {
+    std::string relative_path;  // UTF-8, with the walk's "/" separators
+    std::uint64_t size = 0;
+    std::optional<std::int64_t> modified_at;
+    std::string_view mime_type;
+};
+
 bool by_relative_path(const LocalFileManifestItem& a, const LocalFileManifestItem& b) {
     return a.relative_path < b.relative_path;  // byte-wise
 }
@@ -24,28 +34,33 @@ Result<std::vector<LocalFileManifestItem>> list_files(const std::string& folder_
     if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
         return fail("案件源文件夹不存在，无法同步文件清单。");
     }
-    std::vector<LocalFileManifestItem> items;
-    items.reserve(1024);  // skips the many small early regrowths
-    // The walk builds each path below the folder itself, so there is no front to strip
-    // and nothing that can fail to be made relative.
-    const auto add = [&](const RecognisedFile& file) {
-        LocalFileManifestItem& item = items.emplace_back();
-        item.relative_path = text::lossy_utf8(file.entry.relative);
-        // The name is what follows the last "/" (names hold none; repair adds none), taken
-        // before backslashes become separators.
-        item.name = item.relative_path.substr(item.relative_path.rfind('/') + 1);
-        std::replace(item.relative_path.begin(), item.relative_path.end(), '\\', '/');
-        item.client_file_id = core::sha256_hex(item.relative_path);
-        item.mime_type = file.mime_type;
-        item.size_bytes = static_cast<std::uint64_t>(file.info.st_size);
-        item.modified_at = modified_seconds(file.info);
-    };
     // Walking each folder in name order yields the paths in byte order already, which
-    // spares sorting tens of thousands of paths. Repairing names that are not UTF-8, or
-    // turning backslashes into "/", can upset that order; then the list is sorted.
-    walk_recognised_files(folder, add, core::WalkOrder::by_name);
+    // spares sorting them. The walk builds each path below the folder itself, so there
+    // is no front to strip and nothing that can fail to be made relative.
+    std::vector<FoundFile> found;
+    found.reserve(1024);
+    walk_recognised_files(folder, [&](const RecognisedFile& file) {
+        FoundFile& f = found.emplace_back();
+        f.relative_path = text::lossy_utf8(file.entry.relative);
+        f.size = static_cast<std::uint64_t>(file.info.st_size);
+        f.modified_at = modified_seconds(file.info);
+        f.mime_type = file.mime_type;
+    }, core::WalkOrder::by_name);
+
+    std::vector<LocalFileManifestItem> items;
+    items.reserve(found.size());
+    for (FoundFile& f : found) {
+        // The name follows the last "/" (names hold none, repair adds none); it keeps
+        // any backslashes, which in the relative path become separators.
+        std::string name = f.relative_path.substr(f.relative_path.rfind('/') + 1);
+        std::replace(f.relative_path.begin(), f.relative_path.end(), '\\', '/');
+        std::string client_file_id = core::sha256_hex(f.relative_path);
+        items.push_back({std::move(client_file_id), std::move(name), std::move(f.relative_path), f.mime_type, f.size,
+                         f.modified_at});
+    }
+    // Repairing names that are not UTF-8, or turning backslashes into "/", can upset
+    // the walk's order; relative paths are unique, so any sort then gives the one order.
     if (!std::is_sorted(items.begin(), items.end(), by_relative_path)) {
-        // Relative paths are unique, so any sort gives the one byte-wise order.
         std::sort(items.begin(), items.end(), by_relative_path);
     }
     return items;
