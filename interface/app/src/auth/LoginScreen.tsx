@@ -1,9 +1,10 @@
-import { Anchor, Button, Group, PasswordInput, Stack, TextInput } from '@mantine/core';
+import { Anchor, Button, Group, PasswordInput, Stack } from '@mantine/core';
 import { errorText } from '@tavio/norvel-api';
 import { useState } from 'react';
 import { SubmitForm } from '../frame/forms/SubmitForm';
 import { useServices } from '../services';
 import { AuthLayout } from './AuthLayout';
+import { EmailField } from './EmailField';
 import { FormError } from './FormError';
 import { LegalFootnote } from './LegalLinks';
 import { isEmailAddress } from './rules';
@@ -41,15 +42,7 @@ export function LoginScreen({ email, onEmailChange, onRegister, onForgot }: Logi
     <AuthLayout heading="Tavio" line="律师的 AI 工作台">
       <SubmitForm onSubmit={() => void submit()} disabled={!ready}>
         <Stack gap="md">
-          <TextInput
-            label="邮箱"
-            placeholder="lawyer@example.com"
-            type="email"
-            autoComplete="username"
-            value={email}
-            onChange={(event) => onEmailChange(event.currentTarget.value)}
-            data-autofocus
-          />
+          <EmailField value={email} onChange={onEmailChange} autoComplete="username" autoFocus />
           <PasswordInput
             label="密码"
             placeholder="请输入密码"
