@@ -1,22 +1,10 @@
-import type { Browser, Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { launchBrowser, localValue, pageForTest } from './support/browser';
-import { TestServer } from './support/server';
+import type { Page } from 'playwright-core';
+import { describe, expect, it } from 'vitest';
+import { localValue } from './support/browser';
+import { serverAndBrowser } from './support/suite';
 import { signIn, signOutFromMenu } from './support/ui';
 
-let server: TestServer;
-let browser: Browser;
-
-beforeAll(async () => {
-  server = new TestServer();
-  await server.start();
-  browser = await launchBrowser();
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await server?.dispose();
-});
+const env = serverAndBrowser();
 
 const settings = (page: Page) => page.getByRole('region', { name: '设置' });
 
@@ -28,14 +16,14 @@ async function openAccountSettings(page: Page): Promise<void> {
 describe('account dialogs', () => {
   it('edits the profile, joins a firm by invitation and changes the password', async (context) => {
     const email = 'account@example.com';
-    await server.register(email, 'first-password');
-    await server.register('owner@example.com', 'owner-password');
-    const ownerToken = await server.login('owner@example.com', 'owner-password');
-    const firm = await server.call('POST', '/api/iam/tenants', { name: '某某律师事务所' }, ownerToken);
+    await env.server.register(email, 'first-password');
+    await env.server.register('owner@example.com', 'owner-password');
+    const ownerToken = await env.server.login('owner@example.com', 'owner-password');
+    const firm = await env.server.call('POST', '/api/iam/tenants', { name: '某某律师事务所' }, ownerToken);
     const firmId = (firm.data as { id?: string }).id ?? '';
     expect(firmId).not.toBe('');
 
-    const { page } = await pageForTest(context, browser, server.origin, 'account-dialogs');
+    const { page } = await env.page(context, 'account-dialogs');
     await signIn(page, email, 'first-password');
     await openAccountSettings(page);
 
@@ -52,10 +40,10 @@ describe('account dialogs', () => {
 
     // Join a firm with the code from the invitation e-mail; the current tenant stays.
     const tenantBefore = await localValue(page, 'tavio.auth.tenantId');
-    let mark = server.mark();
-    const invited = await server.call('POST', `/api/iam/tenants/${firmId}/invitations`, { email }, ownerToken);
+    let mark = env.server.mark();
+    const invited = await env.server.call('POST', `/api/iam/tenants/${firmId}/invitations`, { email }, ownerToken);
     expect(invited.status).toBeLessThan(300);
-    const invitation = await server.codeFor('邀请码', email, mark);
+    const invitation = await env.server.codeFor('邀请码', email, mark);
     await settings(page).getByRole('button', { name: '输入邀请码…' }).click();
     const join = page.getByRole('dialog', { name: '加入律所' });
     await join.getByLabel('邀请码').fill(`  ${invitation} `);
@@ -67,10 +55,10 @@ describe('account dialogs', () => {
     // Change the password with a code sent to the login address.
     await settings(page).getByRole('button', { name: '修改…' }).click();
     const change = page.getByRole('dialog', { name: '修改密码' });
-    mark = server.mark();
+    mark = env.server.mark();
     await change.getByRole('button', { name: '发送验证码' }).click();
     await page.getByText('验证码已发送到登录邮箱').waitFor();
-    const code = await server.codeFor('密码验证码', email, mark);
+    const code = await env.server.codeFor('密码验证码', email, mark);
     await change.getByLabel('验证码').fill(code);
     await change.getByLabel('新密码（至少 8 位）').fill('second-password');
     await change.getByLabel('确认新密码').fill('second-passwort');

@@ -1,30 +1,17 @@
-import type { Browser } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, it, type TestContext } from 'vitest';
-import { launchBrowser, localValue, pageForTest, type Session } from './support/browser';
-import { TestServer } from './support/server';
+import { describe, expect, it, type TestContext } from 'vitest';
+import { localValue, type Session } from './support/browser';
+import { serverAndBrowser } from './support/suite';
 import { signIn, signOutFromMenu } from './support/ui';
 
-let server: TestServer;
-let browser: Browser;
-
-beforeAll(async () => {
-  server = new TestServer();
-  await server.start();
-  browser = await launchBrowser();
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await server?.dispose();
-});
+const env = serverAndBrowser();
 
 function freshPage(context: TestContext, name: string): Promise<Session> {
-  return pageForTest(context, browser, server.origin, name);
+  return env.page(context, name);
 }
 
 async function tenantsOf(email: string, password: string) {
-  const token = await server.login(email, password);
-  const answer = await server.call('GET', '/api/iam/users/me/tenants', undefined, token);
+  const token = await env.server.login(email, password);
+  const answer = await env.server.call('GET', '/api/iam/users/me/tenants', undefined, token);
   return { token, tenants: answer.data as Array<{ id: string; name: string; type: string }> };
 }
 
@@ -36,7 +23,7 @@ describe('sign-in screens in browser mode', () => {
     await expect(page.getByRole('heading', { name: '注册Tavio' }).isVisible()).resolves.toBe(true);
     await page.getByLabel('邮箱').fill(email);
 
-    const mark = server.mark();
+    const mark = env.server.mark();
     await page.getByRole('button', { name: '发送验证码' }).click();
     await page.getByText('验证码已发送，请查收邮件').waitFor();
     const resend = page.getByRole('button', { name: /秒后重发$/ });
@@ -46,7 +33,7 @@ describe('sign-in screens in browser mode', () => {
     expect(secondsLeft).toBeLessThanOrEqual(60);
     expect(await resend.isDisabled()).toBe(true);
     expect(await page.getByLabel('邮箱').isDisabled()).toBe(true);
-    const code = await server.codeFor('注册验证码', email, mark);
+    const code = await env.server.codeFor('注册验证码', email, mark);
 
     await page.getByLabel('验证码').fill(code);
     await page.getByLabel('密码（至少 8 位）').fill('1234567');
@@ -70,7 +57,7 @@ describe('sign-in screens in browser mode', () => {
 
   it('checks the e-mail before sending and shows the service error for a wrong password', async (context) => {
     const { page } = await freshPage(context, 'login-errors');
-    await server.register('wrong@example.com', 'right-password');
+    await env.server.register('wrong@example.com', 'right-password');
     await page.getByLabel('邮箱').fill('not-an-address');
     await page.getByLabel('密码', { exact: true }).fill('whatever1');
     await page.getByRole('button', { name: '登录', exact: true }).click();
@@ -88,15 +75,15 @@ describe('sign-in screens in browser mode', () => {
   it('resets a forgotten password with the e-mail typed on the login screen', async (context) => {
     const { page } = await freshPage(context, 'forgot-password');
     const email = 'forgot@example.com';
-    await server.register(email, 'old-password');
+    await env.server.register(email, 'old-password');
     await page.getByLabel('邮箱').fill(email);
     await page.getByRole('button', { name: '忘记密码？' }).click();
     await page.getByRole('heading', { name: '重设密码' }).waitFor();
     expect(await page.getByLabel('邮箱').inputValue()).toBe(email);
 
-    const mark = server.mark();
+    const mark = env.server.mark();
     await page.getByRole('button', { name: '发送验证码' }).click();
-    const code = await server.codeFor('密码验证码', email, mark);
+    const code = await env.server.codeFor('密码验证码', email, mark);
     await page.getByLabel('验证码').fill(` ${code} `);
     await page.getByLabel('新密码（至少 8 位）').fill('new-password');
     await page.getByLabel('确认新密码').fill('new-password');
@@ -110,9 +97,9 @@ describe('sign-in screens in browser mode', () => {
     const { page } = await freshPage(context, 'remembered-tenant');
     const email = 'tenants@example.com';
     const password = 'tenant-pass-1';
-    await server.register(email, password);
+    await env.server.register(email, password);
     const { token } = await tenantsOf(email, password);
-    const created = await server.call('POST', '/api/iam/tenants', { name: '某某律师事务所' }, token);
+    const created = await env.server.call('POST', '/api/iam/tenants', { name: '某某律师事务所' }, token);
     expect(created.status).toBeLessThan(300);
     const { tenants } = await tenantsOf(email, password);
     const team = tenants.find((t) => t.type === 'team');
@@ -139,11 +126,11 @@ describe('sign-in screens in browser mode', () => {
   it('signs out even while the service is unreachable', async (context) => {
     const { page } = await freshPage(context, 'offline-sign-out');
     const email = 'offline@example.com';
-    await server.register(email, 'offline-pass');
+    await env.server.register(email, 'offline-pass');
     await signIn(page, email, 'offline-pass');
     const remembered = await localValue(page, 'tavio.auth.lastTenantId');
 
-    await server.stop();
+    await env.server.stop();
     try {
       await signOutFromMenu(page);
       expect(await localValue(page, 'tavio.auth.token')).toBeNull();
@@ -151,19 +138,19 @@ describe('sign-in screens in browser mode', () => {
       expect(await localValue(page, 'tavio.auth.email')).toBeNull();
       expect(await localValue(page, 'tavio.auth.lastTenantId')).toBe(remembered);
     } finally {
-      await server.start();
+      await env.server.start();
     }
   });
 
   it('returns to the sign-in screen when the service answers 401', async (context) => {
     const { page } = await freshPage(context, 'expired-session');
     const email = 'expired@example.com';
-    await server.register(email, 'expired-pass');
+    await env.server.register(email, 'expired-pass');
     await signIn(page, email, 'expired-pass');
 
     // The session ends elsewhere (for example a password reset on another device).
     const token = await localValue(page, 'tavio.auth.token');
-    const revoked = await server.call('DELETE', '/api/iam/sessions/current', undefined, token ?? '');
+    const revoked = await env.server.call('DELETE', '/api/iam/sessions/current', undefined, token ?? '');
     expect(revoked.status).toBeLessThan(300);
 
     // The next authenticated call is answered 401.

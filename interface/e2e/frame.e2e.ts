@@ -1,28 +1,15 @@
-import type { Browser, Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, it, type TestContext } from 'vitest';
-import { launchBrowser, localValue, pageForTest } from './support/browser';
-import { TestServer } from './support/server';
+import type { Page } from 'playwright-core';
+import { describe, expect, it, type TestContext } from 'vitest';
+import { localValue } from './support/browser';
+import { serverAndBrowser } from './support/suite';
 import { railButton, signIn } from './support/ui';
 
-let server: TestServer;
-let browser: Browser;
 const email = 'frame@example.com';
 const password = 'frame-pass-1';
-
-beforeAll(async () => {
-  server = new TestServer();
-  await server.start();
-  await server.register(email, password);
-  browser = await launchBrowser();
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await server?.dispose();
-});
+const env = serverAndBrowser({ email, password });
 
 async function signedInPage(context: TestContext, name: string): Promise<Page> {
-  const session = await pageForTest(context, browser, server.origin, name);
+  const session = await env.page(context, name);
   await signIn(session.page, email, password);
   return session.page;
 }

@@ -1,28 +1,15 @@
-import type { Browser, Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, it, type TestContext } from 'vitest';
-import { launchBrowser, openPage, screenshotOnFailure } from './support/browser';
-import { TestServer } from './support/server';
+import type { Page } from 'playwright-core';
+import { describe, expect, it, type TestContext } from 'vitest';
+import { openPage, screenshotOnFailure } from './support/browser';
+import { serverAndBrowser } from './support/suite';
 import { signIn } from './support/ui';
 
-let server: TestServer;
-let browser: Browser;
 const email = 'tools@example.com';
 const password = 'tools-pass-1';
-
-beforeAll(async () => {
-  server = new TestServer();
-  await server.start();
-  await server.register(email, password);
-  browser = await launchBrowser();
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await server?.dispose();
-});
+const env = serverAndBrowser({ email, password });
 
 async function signedInPage(context: TestContext, name: string): Promise<{ page: Page; pageErrors: string[] }> {
-  const session = await openPage(browser, server.origin);
+  const session = await openPage(env.browser, env.server.origin);
   context.onTestFailed(() => screenshotOnFailure(session.page, name));
   context.onTestFinished(() => session.context.close());
   await signIn(session.page, email, password);
