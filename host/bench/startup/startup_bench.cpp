@@ -1,16 +1,28 @@
 // Time from launching the program to the interface's first contentful paint, and the
 // resident memory of the program with its web processes once the page has settled.
-// The baseline is MiniBrowser, the bare WebKitGTK browser of the library, loading the
-// same built interface from a loopback server (it is told the address through WebDriver
-// as soon as it is up, since in automation mode it starts on a blank page).
+//
+// The baseline is a bare window of our own (startup-bare-window): one GTK window, one
+// WebKitWebView, the same compiled-in interface served through the same custom scheme,
+// loading the entry page at start. Both are launched by WebKitWebDriver and read the
+// page's own first-paint entry, taking turns launch by launch so that a busy machine
+// weighs on both alike; the medians are compared.
+//
+// MiniBrowser, the library's sample browser, is measured too when it is installed, for
+// reference only: it starts on a blank page and is then sent to a loopback server, so
+// its web process is already running when the interface starts to load.
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "bench_display.hpp"
 #include "bridge/assets.hpp"
@@ -26,6 +38,13 @@ struct Sample {
     long rss_kb = 0;             // program and its child processes
 };
 
+struct Contender {
+    std::string label;
+    std::string program;
+    std::string navigate_to;  // empty: the program opens the interface itself
+    std::vector<Sample> samples;
+};
+
 const char* kFirstPaint = R"JS(
 const done = arguments[arguments.length - 1];
 (async () => {
@@ -38,20 +57,33 @@ const done = arguments[arguments.length - 1];
 })();
 )JS";
 
-Sample measure(const std::string& program, const std::vector<std::string>& args, const std::string& navigate_to) {
+Sample measure(const Contender& contender) {
     Sample sample;
     const double launched = tavio::bench::epoch_ms();
-    tavio::testing::WebDriverSession session(program, args);
+    tavio::testing::WebDriverSession session(contender.program, {"--automation"});
     if (!session.ok()) {
-        std::cerr << "session failed: " << session.error() << "\n";
+        std::cerr << contender.label << ": session failed: " << session.error() << "\n";
         return sample;
     }
-    if (!navigate_to.empty()) session.navigate(navigate_to);
+    if (!contender.navigate_to.empty()) session.navigate(contender.navigate_to);
     const auto painted = session.execute_async(kFirstPaint);
     if (painted.is_number()) sample.first_paint_ms = painted.get<double>() - launched;
     std::this_thread::sleep_for(std::chrono::seconds(2));  // let the page settle
     sample.rss_kb = tavio::bench::tree_rss_kb(session.driver_pid());
     return sample;
+}
+
+template <class T>
+double median(std::vector<T> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? static_cast<double>(values[n / 2]) : (static_cast<double>(values[n / 2 - 1]) + values[n / 2]) / 2.0;
+}
+
+std::vector<double> first_paints(const Contender& c) {
+    std::vector<double> paints;
+    for (const Sample& s : c.samples) paints.push_back(s.first_paint_ms);
+    return paints;
 }
 
 std::string read_file(const fs::path& path) {
@@ -61,16 +93,24 @@ std::string read_file(const fs::path& path) {
     return out.str();
 }
 
+int runs_requested(int argc, char** argv) {
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--runs") == 0) return std::max(1, std::atoi(argv[i + 1]));
+    }
+    return 7;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     tavio::bench::ensure_display(argc, argv);
-    const std::string mini = tavio::bench::mini_browser();
-    if (mini.empty()) {
-        std::cerr << "bench-startup: MiniBrowser not found (package libwebkit2gtk-4.1-0)\n";
-        return 1;
-    }
-    // The same built interface, served over loopback HTTP for the bare browser.
+    const int runs = runs_requested(argc, argv);
+
+    std::vector<Contender> contenders = {
+        {"tavio-desktop", TAVIO_DESKTOP_PROGRAM, "", {}},
+        {"bare WebKitGTK window", TAVIO_BARE_WINDOW_PROGRAM, "", {}},
+    };
+    // The reference browser gets the same built interface over loopback HTTP.
     const fs::path dist = TAVIO_INTERFACE_DIST;
     tavio::testing::LoopbackHttpServer assets([&dist](const tavio::testing::ReceivedRequest& r, tavio::testing::Connection& c) {
         std::string path = r.target.substr(0, r.target.find('?'));
@@ -81,22 +121,41 @@ int main(int argc, char** argv) {
         c.write("HTTP/1.1 200 OK\r\nContent-Type: " + std::string(tavio::bridge::media_type_for(file.string())) +
                 "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
     });
-
-    // One warm-up launch of each so that both read their libraries from the page cache.
-    (void)measure(TAVIO_DESKTOP_PROGRAM, {"--automation"}, "");
-    (void)measure(mini, {"--automation"}, assets.url("/index.html"));
-    const Sample host = measure(TAVIO_DESKTOP_PROGRAM, {"--automation"}, "");
-    const Sample bare = measure(mini, {"--automation"}, assets.url("/index.html"));
-    if (host.first_paint_ms < 0 || bare.first_paint_ms < 0) {
-        std::cerr << "bench-startup: no first paint measured\n";
-        return 1;
+    if (const std::string mini = tavio::bench::mini_browser(); !mini.empty()) {
+        contenders.push_back({"MiniBrowser (reference only)", mini, assets.url("/index.html"), {}});
     }
-    std::cout << "launch to first contentful paint:\n"
-              << "  tavio-desktop:              " << host.first_paint_ms << " ms\n"
-              << "  baseline, bare MiniBrowser: " << bare.first_paint_ms << " ms\n"
-              << "  ratio: " << host.first_paint_ms / bare.first_paint_ms << " (budget: at most 1.2)\n"
-              << "resident memory after start (program and its web processes):\n"
-              << "  tavio-desktop:              " << host.rss_kb / 1024 << " MiB\n"
-              << "  baseline, bare MiniBrowser: " << bare.rss_kb / 1024 << " MiB\n";
+
+    // One warm-up launch of each so that all read their libraries from the page cache,
+    // then the measured launches, taking turns.
+    for (const Contender& c : contenders) (void)measure(c);
+    for (int round = 0; round < runs; ++round) {
+        for (Contender& c : contenders) {
+            const Sample s = measure(c);
+            if (s.first_paint_ms < 0) {
+                std::cerr << "bench-startup: no first paint measured for " << c.label << "\n";
+                return 1;
+            }
+            c.samples.push_back(s);
+        }
+    }
+
+    std::cout << std::fixed << std::setprecision(0)
+              << "launch to first contentful paint, median of " << runs << " alternating launches (min-max):\n";
+    for (const Contender& c : contenders) {
+        const std::vector<double> paints = first_paints(c);
+        std::cout << "  " << std::left << std::setw(30) << c.label << std::right << std::setw(6) << median(paints)
+                  << " ms  (" << *std::min_element(paints.begin(), paints.end()) << "-"
+                  << *std::max_element(paints.begin(), paints.end()) << ")\n";
+    }
+    std::cout << std::setprecision(2) << "  ratio tavio-desktop / bare window: "
+              << median(first_paints(contenders[0])) / median(first_paints(contenders[1])) << " (budget: at most 1.20)\n";
+    std::cout << std::setprecision(0)
+              << "resident memory after start, median (program, its web processes and the driver):\n";
+    for (const Contender& c : contenders) {
+        std::vector<long> rss;
+        for (const Sample& s : c.samples) rss.push_back(s.rss_kb);
+        std::cout << "  " << std::left << std::setw(30) << c.label << std::right << std::setw(6) << median(rss) / 1024
+                  << " MiB\n";
+    }
     return 0;
 }
