@@ -131,9 +131,15 @@ std::optional<std::string> refusal_to_open(const std::filesystem::path& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) return std::nullopt;  // the launch reports it
     if (S_ISDIR(info.st_mode)) return std::nullopt;
-    if ((info.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0) return std::string(kRefusal);
     if (has_launchable_extension(path)) return std::string(kRefusal);
-    if (is_launchable_type(sniffed_content_type(path))) return std::string(kRefusal);
+    const std::string type = sniffed_content_type(path);
+    if (is_launchable_type(type)) return std::string(kRefusal);
+    // Files copied from FAT or NTFS drives carry the executable bit on every file, so the bit
+    // alone does not refuse a recognised document; it refuses what the desktop cannot name.
+    const bool executable_bit = (info.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0;
+    const bool unknown_type = type.empty() || g_content_type_is_unknown(type.c_str()) ||
+                              type == "application/octet-stream";
+    if (executable_bit && unknown_type) return std::string(kRefusal);
     return std::nullopt;
 }
 

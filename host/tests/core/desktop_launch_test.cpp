@@ -24,8 +24,11 @@ TEST(RefusalToOpen, RefusesProgramsScriptsAndLaunchers) {
         {"代理词.docx", "PK\x03\x04", rw, false},
         {"笔记.txt", "开庭时间", rw, false},
         {"照片.JPG", "\xFF\xD8\xFF", rw, false},
-        {"判决书带执行位.pdf", "%PDF-1.7\n", rwx, true},
+        // Copied from a FAT or NTFS drive: every file carries the executable bit.
+        {"判决书带执行位.pdf", "%PDF-1.7\n", rwx, false},
+        {"证据照片带执行位.jpg", "\xFF\xD8\xFF", rwx, false},
         {"run", "#!/bin/sh\necho hi\n", rwx, true},
+        {"无扩展名带执行位", std::string("\x01\x02\x03\x00\xfe", 5), rwx, true},
         {"启动.desktop", "[Desktop Entry]\nType=Application\nExec=sh\n", rw, true},
         {"install.sh", "echo hi\n", rw, true},
         {"工具.AppImage", "x", rw, true},
