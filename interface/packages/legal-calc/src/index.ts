@@ -26,18 +26,24 @@ export {
 export { addDays, addMonths, daysBetween, isWeekend, weekdayOf } from './dates/arithmetic.ts';
 export { formatDate, weekdayLabel } from './dates/format.ts';
 export {
-  computeDue,
   LIMITATION_PERIODS,
   PERIOD_GROUPS,
   STATUTORY_PERIODS,
-  type DueDate,
   type LimitationPeriod,
   type PeriodGroup,
-  type PeriodLength,
   type StatutoryPeriod,
 } from './dates/periods.ts';
-export { coveredHolidayYears, dayStatus, holidayYearCovered, type DayStatus } from './dates/holidays.ts';
-export { restDaysFrom, type RestNotice } from './dates/rest-days.ts';
+export {
+  deferOverRestDays,
+  deferralReason,
+  periodEnd,
+  statutoryDue,
+  type PeriodLength,
+  type RestDayRule,
+  type RestRun,
+  type StatutoryDue,
+} from './dates/statutory-due.ts';
+export { coveredHolidayYears, dayStatus, holidayTable, holidayYearCovered, type DayStatus } from './dates/holidays.ts';
 
 // Readers for typed and spoken input
 export { parseAmountInput, parseNumberInput } from './readers/amount.ts';

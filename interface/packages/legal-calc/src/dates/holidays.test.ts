@@ -2,7 +2,7 @@ import { afterEach, describe, expect, it } from 'vitest';
 import type { CalendarDate } from './calendar-date.ts';
 import { formatDate } from './format.ts';
 import { dayStatus, holidayYearCovered } from './holidays.ts';
-import { restDaysFrom } from './rest-days.ts';
+import { deferOverRestDays } from './statutory-due.ts';
 
 const d = (text: string): CalendarDate => {
   const [y, m, day] = text.split('-').map(Number);
@@ -32,44 +32,34 @@ describe('holiday table', () => {
   });
 });
 
-describe('restDaysFrom', () => {
-  const describeNotice = (date: string) => {
-    const notice = restDaysFrom(d(date));
-    if (notice === null || notice.kind === 'uncovered') return notice;
-    if (notice.kind === 'holiday') {
-      return { holiday: formatDate(notice.holiday), festival: notice.festival, firstWorkday: formatDate(notice.firstWorkday) };
-    }
-    return { makeup: formatDate(notice.day), festival: notice.festival };
+describe('deferOverRestDays', () => {
+  const describeDeferral = (date: string) => {
+    const result = deferOverRestDays(d(date));
+    return { due: formatDate(result.due), makeup: result.makeupWorkday, fallback: result.fallback };
   };
 
-  it.each<[string, ReturnType<typeof describeNotice>]>([
+  it.each<[string, string, string | null, boolean]>([
     // National Day 2026: 1–7 October; 20 September and 10 October are worked.
-    ['2026-10-01', { holiday: '2026-10-01', festival: '国庆节', firstWorkday: '2026-10-08' }],
-    ['2026-10-07', { holiday: '2026-10-07', festival: '国庆节', firstWorkday: '2026-10-08' }],
-    ['2026-10-10', { makeup: '2026-10-10', festival: '国庆节' }],
-    ['2026-09-20', { makeup: '2026-09-20', festival: '国庆节' }],
-    ['2026-09-19', { makeup: '2026-09-20', festival: '国庆节' }],
+    ['2026-10-01', '2026-10-08', null, false],
+    ['2026-10-07', '2026-10-08', null, false],
+    ['2026-10-10', '2026-10-10', '国庆节', false],
+    ['2026-09-20', '2026-09-20', '国庆节', false],
+    ['2026-09-19', '2026-09-20', null, false],
     // National Day 2025: 1–8 October with the Mid-Autumn day inside; 28 September and 11 October are worked.
-    ['2025-10-08', { holiday: '2025-10-08', festival: '国庆节', firstWorkday: '2025-10-09' }],
-    ['2025-09-27', { makeup: '2025-09-28', festival: '国庆节' }],
+    ['2025-10-08', '2025-10-09', null, false],
+    ['2025-09-27', '2025-09-28', null, false],
     // Spring Festival 2026: 15–23 February; 14 and 28 February are worked.
-    ['2026-02-15', { holiday: '2026-02-15', festival: '春节', firstWorkday: '2026-02-24' }],
-    ['2026-02-14', { makeup: '2026-02-14', festival: '春节' }],
+    ['2026-02-15', '2026-02-24', null, false],
+    ['2026-02-14', '2026-02-14', '春节', false],
     // Spring Festival 2025: 28 January – 4 February; 26 January and 8 February are worked.
-    ['2025-01-28', { holiday: '2025-01-28', festival: '春节', firstWorkday: '2025-02-05' }],
-    ['2025-02-08', { makeup: '2025-02-08', festival: '春节' }],
-    // An ordinary weekend whose Monday is a holiday (Dragon Boat 2024, 10 June).
-    ['2024-06-08', { holiday: '2024-06-10', festival: '端午节', firstWorkday: '2024-06-11' }],
-    ['2026-08-01', null],
-    ['2026-08-03', null],
-    ['2027-03-01', { kind: 'uncovered', year: 2027 }],
-  ])('%s', (date, expected) => {
-    expect(describeNotice(date)).toEqual(expected);
-  });
-
-  it('reports the uncovered year when the rest days run past the table', () => {
-    expect(restDaysFrom(d('2026-12-31'))).toBeNull();
-    // Friday is worked; from the Saturday the walk reaches 2027.
-    expect(restDaysFrom(d('2027-01-02'))).toEqual({ kind: 'uncovered', year: 2027 });
+    ['2025-01-28', '2025-02-05', null, false],
+    ['2025-02-08', '2025-02-08', '春节', false],
+    ['2026-08-01', '2026-08-03', null, false],
+    ['2026-08-03', '2026-08-03', null, false],
+    // Beyond the table only weekends are known; the walk from a covered Saturday reaches 2027.
+    ['2027-03-01', '2027-03-01', null, true],
+    ['2027-01-02', '2027-01-04', null, true],
+  ])('%s', (date, due, makeup, fallback) => {
+    expect(describeDeferral(date)).toEqual({ due, makeup, fallback });
   });
 });

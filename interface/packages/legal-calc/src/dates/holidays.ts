@@ -1,4 +1,4 @@
-import holidayTable from 'chinese-days/dist/chinese-days.json';
+import packageTable from 'chinese-days/dist/chinese-days.json';
 import { formatDate } from './format.ts';
 import type { CalendarDate } from './calendar-date.ts';
 import { isWeekend } from './arithmetic.ts';
@@ -35,7 +35,7 @@ function readFestivals(section: unknown): FestivalByDay {
 const SHORT_NAMES: Readonly<Record<string, string>> = { 清明: '清明节', 端午: '端午节', 中秋: '中秋节' };
 const fullFestivalName = (name: string): string => SHORT_NAMES[name] ?? name;
 
-const table: unknown = holidayTable;
+const table: unknown = packageTable;
 const section = (key: string): unknown =>
   typeof table === 'object' && table !== null ? (table as Record<string, unknown>)[key] : undefined;
 
@@ -48,6 +48,12 @@ export const holidayYearCovered = (year: number): boolean => COVERED_YEARS.has(y
 
 /** The years the holiday table covers, ascending. */
 export const coveredHolidayYears = (): number[] => [...COVERED_YEARS].sort((a, b) => a - b);
+
+/** The whole table as the service keeps it: day → festival, for holidays and worked weekend days. */
+export function holidayTable(): { holidays: Record<string, string>; workdays: Record<string, string> } {
+  const sorted = (days: FestivalByDay) => Object.fromEntries([...days].sort(([a], [b]) => (a < b ? -1 : 1)));
+  return { holidays: sorted(HOLIDAYS), workdays: sorted(MAKEUP_WORKDAYS) };
+}
 
 /** The day's status, or null when the table does not cover its year. */
 export function dayStatus(date: CalendarDate): DayStatus | null {

@@ -1,9 +1,7 @@
-import { addDays, addMonths, isWeekend } from './arithmetic.ts';
-import { sameDate, type CalendarDate } from './calendar-date.ts';
+import type { PeriodLength } from './statutory-due.ts';
 
 export type PeriodGroup = 'civil' | 'execution' | 'criminal';
 
-export type PeriodLength = { readonly days: number } | { readonly months: number };
 
 export interface StatutoryPeriod {
   readonly label: string;
@@ -11,7 +9,7 @@ export interface StatutoryPeriod {
   readonly length: PeriodLength;
   readonly basis: string;
   readonly note: string;
-  /** Whether a due date on Saturday or Sunday moves to the next Monday. */
+  /** Whether a last day on a statutory rest day moves to the next working day (custody and seizure terms keep it). */
   readonly roll: boolean;
 }
 
@@ -57,23 +55,3 @@ export const LIMITATION_PERIODS: readonly LimitationPeriod[] = [
   { label: '普通时效 3年', months: 36 },
   { label: '最长保护 20年', months: 240 },
 ];
-
-export interface DueDate {
-  /** The end of the period before any weekend roll. */
-  readonly raw: CalendarDate;
-  readonly due: CalendarDate;
-  readonly rolled: boolean;
-}
-
-/**
- * The last day of a period counted from `start` (the start day itself is not counted).
- * A rolling period that ends on Saturday or Sunday moves to the Monday after.
- */
-export function computeDue(start: CalendarDate, period: { readonly length: PeriodLength; readonly roll: boolean }): DueDate {
-  const raw = 'months' in period.length ? addMonths(start, period.length.months) : addDays(start, period.length.days);
-  let due = raw;
-  if (period.roll) {
-    while (isWeekend(due)) due = addDays(due, 1);
-  }
-  return { raw, due, rolled: !sameDate(due, raw) };
-}

@@ -1,7 +1,5 @@
 import { describe, expect, it } from 'vitest';
 import type { CalendarDate } from '../dates/calendar-date.ts';
-import { computeDue, STATUTORY_PERIODS } from '../dates/periods.ts';
-import { formatDate } from '../dates/format.ts';
 import { deadlineTool } from './deadline-tool.ts';
 import { computeLimitationCard } from './limitation-card.ts';
 import { computePeriodCard, type PeriodInputs } from './period-card.ts';
@@ -11,21 +9,7 @@ const d = (text: string): CalendarDate => {
   const [y, m, day] = text.split('-').map(Number);
   return { y: y!, m: m!, d: day! };
 };
-const period = (label: string) => STATUTORY_PERIODS.find((p) => p.label === label)!;
 const APPEAL = '上诉期 · 判决 15日';
-
-describe('computeDue', () => {
-  it.each<[string, string, string, string, boolean]>([
-    [APPEAL, '2026-07-17', '2026-08-01', '2026-08-03', true],
-    ['查封动产 2年', '2026-03-04', '2028-03-04', '2028-03-04', false],
-    ['申请再审 6个月', '2026-08-31', '2027-02-28', '2027-03-01', true],
-    ['审查起诉 1个月', '2026-01-31', '2026-02-28', '2026-02-28', false],
-    ['拘留最长 37日', '2026-08-01', '2026-09-07', '2026-09-07', false],
-  ])('%s from %s', (label, start, raw, due, rolled) => {
-    const result = computeDue(d(start), period(label));
-    expect([formatDate(result.raw), formatDate(result.due), result.rolled]).toEqual([raw, due, rolled]);
-  });
-});
 
 describe('期间推算', () => {
   const inputs = (change: Partial<PeriodInputs>): PeriodInputs => ({ start: '', period: APPEAL, customDays: '', ...change });
@@ -37,17 +21,19 @@ describe('期间推算', () => {
       value: '2026-08-03',
       suffix: '周一',
       chip: '周末已顺延',
-      hint: '距今剩余 14 天，法定节假日请人工核对',
+      hint: '距今剩余 14 天',
       rows: [],
     });
     expect(card.note).toBe(
-      '民事诉讼法第一百七十一条：自判决书送达之日起算，开始之日不算入。届满日逢周六 / 周日顺延到下一个工作日，法定节假日顺延需人工核对。',
+      '民事诉讼法第一百七十一条：自判决书送达之日起算，开始之日不算入。届满日逢周末或法定节假日顺延至其后第一个工作日，调休上班日按工作日计（民事诉讼法第八十五条、民法典第二百零三条）；节假日表未覆盖的年份只按周末顺延，请人工核对。',
     );
   });
 
   it('says how long ago a past due date expired', () => {
     expect(computePeriodCard(inputs({ start: '2026-07-17' }), d('2026-08-05')).hint).toBe('已届满 2 天');
-    expect(computePeriodCard(inputs({ start: '2026-07-17' }), d('2026-08-03')).hint).toBe('距今剩余 0 天，法定节假日请人工核对');
+    expect(computePeriodCard(inputs({ start: '2026-07-17' }), d('2026-08-03')).hint).toBe('距今剩余 0 天');
+    // Beyond the holiday table the lawyer is asked to check the holidays by hand.
+    expect(computePeriodCard(inputs({ start: '2026-12-20' }), d('2026-12-21')).hint).toBe('距今剩余 14 天，法定节假日请人工核对');
   });
 
   it('keeps a period that never rolls on a Saturday', () => {
@@ -61,9 +47,9 @@ describe('期间推算', () => {
 
   it('uses a custom day count in place of the chips', () => {
     const card = computePeriodCard(inputs({ start: '2026-08-05', customDays: ' 60 ' }), today);
-    expect(card).toMatchObject({ label: '届满日 · 60 天', value: '2026-10-05', chip: '周末已顺延' });
+    expect(card).toMatchObject({ label: '届满日 · 60 天', value: '2026-10-08', chip: '节假日已顺延' });
     expect(card.rows).toEqual([{ label: '法定节假日', value: '2026-10-04 逢国庆节假期，依法顺延至 2026-10-08 周四' }]);
-    expect(card.note).toBe('期间开始之日不算入、自次日起算（民诉法第八十五条）。届满日逢周六 / 周日顺延到下一个工作日，法定节假日顺延需人工核对。');
+    expect(card.note).toMatch(/^期间开始之日不算入、自次日起算（民诉法第八十五条）。届满日逢周末或法定节假日顺延/);
   });
 
   it.each(['0', '36501', '7.5', '-3', 'abc'])('refuses the custom day count %j', (customDays) => {
@@ -80,20 +66,21 @@ describe('期间推算', () => {
     });
   });
 
-  // Values and chips stay as the weekend rule gives them; the row tells what the holiday arrangement changes.
+  // The headline is the statutory last day: holidays defer it, worked weekend days keep it.
   it.each<[string, string, string, string | undefined, { label: string; value: string } | null]>([
-    [APPEAL, '2026-09-16', '2026-10-01', undefined, { label: '法定节假日', value: '2026-10-01 逢国庆节假期，依法顺延至 2026-10-08 周四' }],
-    [APPEAL, '2026-09-18', '2026-10-05', '周末已顺延', { label: '法定节假日', value: '2026-10-03 逢国庆节假期，依法顺延至 2026-10-08 周四' }],
-    [APPEAL, '2026-09-25', '2026-10-12', '周末已顺延', { label: '调休上班日', value: '2026-10-10 周六为国庆节调休上班日，依法届满日仍为该日' }],
-    [APPEAL, '2025-09-23', '2025-10-08', undefined, { label: '法定节假日', value: '2025-10-08 逢国庆节假期，依法顺延至 2025-10-09 周四' }],
-    [APPEAL, '2025-09-21', '2025-10-06', undefined, { label: '法定节假日', value: '2025-10-06 逢中秋节假期，依法顺延至 2025-10-09 周四' }],
-    [APPEAL, '2025-09-12', '2025-09-29', '周末已顺延', { label: '调休上班日', value: '2025-09-28 周日为国庆节调休上班日，依法届满日为该日' }],
-    [APPEAL, '2026-02-01', '2026-02-16', undefined, { label: '法定节假日', value: '2026-02-16 逢春节假期，依法顺延至 2026-02-24 周二' }],
-    [APPEAL, '2026-01-30', '2026-02-16', '周末已顺延', { label: '调休上班日', value: '2026-02-14 周六为春节调休上班日，依法届满日仍为该日' }],
-    [APPEAL, '2025-01-13', '2025-01-28', undefined, { label: '法定节假日', value: '2025-01-28 逢春节假期，依法顺延至 2025-02-05 周三' }],
-    [APPEAL, '2025-01-11', '2025-01-27', '周末已顺延', { label: '调休上班日', value: '2025-01-26 周日为春节调休上班日，依法届满日仍为该日' }],
+    [APPEAL, '2026-09-16', '2026-10-08', '节假日已顺延', { label: '法定节假日', value: '2026-10-01 逢国庆节假期，依法顺延至 2026-10-08 周四' }],
+    [APPEAL, '2026-09-18', '2026-10-08', '节假日已顺延', { label: '法定节假日', value: '2026-10-03 逢国庆节假期，依法顺延至 2026-10-08 周四' }],
+    [APPEAL, '2026-09-25', '2026-10-10', undefined, { label: '调休上班日', value: '2026-10-10 周六为国庆节调休上班日，依法届满日仍为该日' }],
+    [APPEAL, '2025-09-18', '2025-10-09', '节假日已顺延', { label: '法定节假日', value: '2025-10-03 逢国庆节假期，依法顺延至 2025-10-09 周四' }],
+    [APPEAL, '2025-09-21', '2025-10-09', '节假日已顺延', { label: '法定节假日', value: '2025-10-06 逢中秋节假期，依法顺延至 2025-10-09 周四' }],
+    [APPEAL, '2025-09-12', '2025-09-28', '周末已顺延', { label: '调休上班日', value: '2025-09-28 周日为国庆节调休上班日，依法届满日为该日' }],
+    [APPEAL, '2026-02-01', '2026-02-24', '节假日已顺延', { label: '法定节假日', value: '2026-02-16 逢春节假期，依法顺延至 2026-02-24 周二' }],
+    [APPEAL, '2026-01-30', '2026-02-14', undefined, { label: '调休上班日', value: '2026-02-14 周六为春节调休上班日，依法届满日仍为该日' }],
+    [APPEAL, '2025-01-11', '2025-01-26', undefined, { label: '调休上班日', value: '2025-01-26 周日为春节调休上班日，依法届满日仍为该日' }],
+    ['申请再审 6个月', '2025-08-31', '2026-02-28', undefined, { label: '调休上班日', value: '2026-02-28 周六为春节调休上班日，依法届满日仍为该日' }],
     ['审查批捕 7日', '2026-09-24', '2026-10-01', undefined, { label: '法定节假日', value: '2026-10-01 逢国庆节假期，本期间不因节假日顺延' }],
     ['审查批捕 7日', '2026-10-03', '2026-10-10', undefined, { label: '调休上班日', value: '2026-10-10 周六为国庆节调休上班日' }],
+    ['查封动产 2年', '2026-03-04', '2028-03-04', undefined, { label: '法定节假日', value: '节假日表未覆盖 2028 年，请人工核对' }],
     ['申请再审 6个月', '2026-08-31', '2027-03-01', '周末已顺延', { label: '法定节假日', value: '节假日表未覆盖 2027 年，请人工核对' }],
     [APPEAL, '2026-07-17', '2026-08-03', '周末已顺延', null],
   ])('%s from %s', (label, start, due, chip, row) => {
@@ -105,25 +92,28 @@ describe('期间推算', () => {
 });
 
 describe('诉讼时效', () => {
-  it('puts the due date on the corresponding day without rolling', () => {
+  it('puts the due date on the corresponding day, checked by hand beyond the holiday table', () => {
     const card = computeLimitationCard({ start: '2026-08-02', period: '普通时效 3年' }, today);
     expect(card).toMatchObject({ label: '时效届满日 · 普通时效 3年', value: '2029-08-02', suffix: '周四' });
     expect(card.chip).toBeUndefined();
     expect(card.rows).toEqual([{ label: '法定节假日', value: '节假日表未覆盖 2029 年，请人工核对' }]);
-    expect(computeLimitationCard({ start: '2006-08-02', period: '最长保护 20年' }, today).value).toBe('2026-08-02');
+    expect(card.hint).toBe('距今剩余 1093 天，法定节假日请人工核对');
+    expect(card.note).toContain('以休假日结束的次日为届满日，调休上班日照常计算（民法典第二百零三条第一款）');
   });
 
-  it.each<[string, string | undefined, { label: string; value: string } | null]>([
-    ['2023-10-01', undefined, { label: '法定节假日', value: '2026-10-01 逢国庆节假期，依法顺延至 2026-10-08 周四' }],
-    ['2023-10-03', '届满日为周末，顺延请人工核对', { label: '法定节假日', value: '2026-10-03 逢国庆节假期，依法顺延至 2026-10-08 周四' }],
-    ['2023-10-10', '届满日为周末，顺延请人工核对', { label: '调休上班日', value: '2026-10-10 周六为国庆节调休上班日，依法届满日仍为该日' }],
-    ['2022-10-04', '届满日为周末，顺延请人工核对', { label: '法定节假日', value: '2025-10-04 逢国庆节假期，依法顺延至 2025-10-09 周四' }],
-    ['2023-02-22', '届满日为周末，顺延请人工核对', { label: '法定节假日', value: '2026-02-22 逢春节假期，依法顺延至 2026-02-24 周二' }],
-    ['2022-01-26', '届满日为周末，顺延请人工核对', { label: '调休上班日', value: '2025-01-26 周日为春节调休上班日，依法届满日仍为该日' }],
-    ['2021-06-08', '届满日为周末，顺延请人工核对', { label: '法定节假日', value: '2024-06-08 起为周末及端午节假期，依法顺延至 2024-06-11 周二' }],
-    ['2023-08-01', '届满日为周末，顺延请人工核对', null],
-  ])('from %s', (start, chip, row) => {
-    const card = computeLimitationCard({ start, period: '普通时效 3年' }, today);
+  // 民法典 第二百零三条: a last day on a statutory rest day ends the period the day after the rest.
+  it.each<[string, string, string | undefined, { label: string; value: string } | null]>([
+    ['2023-10-01', '2026-10-08', '节假日已顺延', { label: '法定节假日', value: '2026-10-01 逢国庆节假期，依法顺延至 2026-10-08 周四' }],
+    ['2023-10-10', '2026-10-10', undefined, { label: '调休上班日', value: '2026-10-10 周六为国庆节调休上班日，依法届满日仍为该日' }],
+    ['2022-10-04', '2025-10-09', '节假日已顺延', { label: '法定节假日', value: '2025-10-04 逢国庆节假期，依法顺延至 2025-10-09 周四' }],
+    ['2023-02-22', '2026-02-24', '节假日已顺延', { label: '法定节假日', value: '2026-02-22 逢春节假期，依法顺延至 2026-02-24 周二' }],
+    ['2022-01-26', '2025-01-26', undefined, { label: '调休上班日', value: '2025-01-26 周日为春节调休上班日，依法届满日仍为该日' }],
+    ['2021-06-08', '2024-06-11', '节假日已顺延', { label: '法定节假日', value: '2024-06-08 起为周末及端午节假期，依法顺延至 2024-06-11 周二' }],
+    ['2023-08-01', '2026-08-03', '周末已顺延', null],
+    ['2006-08-02', '2026-08-03', '周末已顺延', null],
+  ])('from %s', (start, due, chip, row) => {
+    const card = computeLimitationCard({ start, period: start < '2010' ? '最长保护 20年' : '普通时效 3年' }, today);
+    expect(card.value).toBe(due);
     expect(card.chip).toBe(chip);
     expect(card.rows).toEqual(row ? [row] : []);
   });

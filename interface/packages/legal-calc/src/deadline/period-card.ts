@@ -2,14 +2,16 @@ import type { ResultCard, ResultRow } from '../card.ts';
 import { waitingCard } from '../card.ts';
 import type { CalendarDate } from '../dates/calendar-date.ts';
 import { formatDate, weekdayLabel } from '../dates/format.ts';
-import { computeDue, STATUTORY_PERIODS, type StatutoryPeriod } from '../dates/periods.ts';
+import { STATUTORY_PERIODS, type StatutoryPeriod } from '../dates/periods.ts';
+import { statutoryDue, type PeriodLength } from '../dates/statutory-due.ts';
 import { parseDateInput } from '../readers/date-input.ts';
-import { fixedPeriodRow, movingPeriodRow } from './holiday-row.ts';
+import { deferredChip, fixedPeriodRow, movingPeriodRow } from './holiday-row.ts';
 import { remainingDaysLine } from './remaining.ts';
 
 export const MAX_CUSTOM_DAYS = 36_500;
 
-const ROLLING_SENTENCE = '届满日逢周六 / 周日顺延到下一个工作日，法定节假日顺延需人工核对。';
+const ROLLING_SENTENCE =
+  '届满日逢周末或法定节假日顺延至其后第一个工作日，调休上班日按工作日计（民事诉讼法第八十五条、民法典第二百零三条）；节假日表未覆盖的年份只按周末顺延，请人工核对。';
 const FIXED_SENTENCE = '按自然日到期，不因节假日顺延（在押期间、查封冻结与名单期限均如此）。';
 const CUSTOM_BASIS = '期间开始之日不算入、自次日起算（民诉法第八十五条）。';
 
@@ -30,7 +32,7 @@ export function readCustomDays(text: string): number | null {
 
 interface ChosenPeriod {
   readonly title: string;
-  readonly length: { readonly days: number } | { readonly months: number };
+  readonly length: PeriodLength;
   readonly roll: boolean;
   readonly note: string;
 }
@@ -61,14 +63,15 @@ export function computePeriodCard(inputs: PeriodInputs, today: CalendarDate): Re
   if (start === null) {
     return waitingCard(label, '填写起算事件日后自动推算，支持「今天 / 下周一 / 7月26」', chosen.note);
   }
-  const { raw, due, rolled } = computeDue(start, chosen);
-  const holidayRow: ResultRow | null = chosen.roll ? movingPeriodRow(raw) : fixedPeriodRow(raw);
+  const result = statutoryDue(start, chosen.length, chosen.roll ? 'defer' : 'keep');
+  const holidayRow: ResultRow | null = chosen.roll ? movingPeriodRow(result) : fixedPeriodRow(result.raw);
+  const chip = deferredChip(result);
   return {
     label,
-    value: formatDate(due),
-    suffix: weekdayLabel(due),
-    ...(rolled ? { chip: '周末已顺延' } : {}),
-    hint: remainingDaysLine(today, due),
+    value: formatDate(result.due),
+    suffix: weekdayLabel(result.due),
+    ...(chip ? { chip } : {}),
+    hint: remainingDaysLine(today, result.due, result.fallback),
     rows: holidayRow ? [holidayRow] : [],
     note: chosen.note,
   };
