@@ -1,7 +1,8 @@
 // @vitest-environment happy-dom
 import { act, renderHook } from '@testing-library/react';
 import { describe, expect, it } from 'vitest';
-import { caseListItem, emptySnapshot, type CaseListItem, type CaseSnapshot } from '../views/cases/caseSnapshot';
+import { emptySnapshot, type CaseListItem, type CaseSnapshot } from '../views/cases/caseSnapshot';
+import { caseListItem } from '../views/cases/model/snapshot';
 import { useCaseSnapshot } from './useCaseSnapshot';
 
 function deferred<T>() {
@@ -16,7 +17,7 @@ function deferred<T>() {
 
 const named = (name: string): CaseSnapshot => ({
   ...emptySnapshot,
-  cases: [caseListItem({ id: name, title: name }) as CaseListItem],
+  cases: [caseListItem({ id: name, title: name }, undefined) as CaseListItem],
 });
 
 describe('case snapshot loads', () => {

@@ -1,10 +1,10 @@
-import { Badge, Group, Text, Title } from '@mantine/core';
 import { IconBriefcase } from '@tabler/icons-react';
 import { useFrame } from '../../frame/FrameContext';
 import { ViewEmptyState } from '../ViewEmptyState';
+import { CaseWorkspace } from '../workspace/CaseWorkspace';
 
 export function CasesView() {
-  const { state } = useFrame();
+  const { state, snapshot, dispatch, reloadSnapshot } = useFrame();
   const open = state.openCase;
   if (!open) {
     return (
@@ -12,14 +12,13 @@ export function CasesView() {
     );
   }
   return (
-    <div className="view">
-      <Group className="view-heading case-header" data-window-drag="" gap="sm">
-        <Title order={3}>{open.item.name || '（未命名案件）'}</Title>
-        {open.item.roleLabel && <Badge variant="light">{open.item.roleLabel}</Badge>}
-      </Group>
-      <Text c="dimmed" size="sm" p="lg">
-        案件工作区尚未开放。按 Esc 返回案件列表。
-      </Text>
-    </div>
+    <CaseWorkspace
+      item={open.item}
+      tracks={snapshot.tracks}
+      initialTab={open.tab}
+      draftId={open.draftId}
+      onBack={() => dispatch({ type: 'closeCase' })}
+      reloadSnapshot={() => void reloadSnapshot()}
+    />
   );
 }
