@@ -1,24 +1,56 @@
-import { IconBriefcase } from '@tabler/icons-react';
+import { useCallback } from 'react';
 import { useFrame } from '../../frame/FrameContext';
-import { ViewEmptyState } from '../ViewEmptyState';
+import { toast } from '../../frame/toasts/toasts';
 import { CaseWorkspace } from '../workspace/CaseWorkspace';
+import type { CreatedCase } from './create/NewCaseDialog';
+import { CaseListPage } from './list/CaseListPage';
 
+/** The case list, or the workspace of the open matter. */
 export function CasesView() {
-  const { state, snapshot, dispatch, reloadSnapshot } = useFrame();
+  const frame = useFrame();
+  const { state, snapshot, dispatch, reloadSnapshot, signals } = frame;
   const open = state.openCase;
-  if (!open) {
+
+  const consumed = useCallback(
+    (which: 'newCase' | 'filter') => dispatch({ type: 'consumed', signal: which === 'newCase' ? 'newCase' : 'caseSegment' }),
+    [dispatch],
+  );
+
+  const created = useCallback(
+    async ({ matterId, draftId }: CreatedCase) => {
+      const fresh = await reloadSnapshot();
+      const item = fresh?.cases.find((c) => c.matterId === matterId);
+      if (item) dispatch({ type: 'openCase', item, draftId });
+      else toast.warn('新案件已创建，但列表还没刷新出来，请稍后点「刷新」');
+    },
+    [dispatch, reloadSnapshot],
+  );
+
+  if (open) {
     return (
-      <ViewEmptyState title="案件" description="这里将列出全部案件，支持筛选、搜索与新建。" icon={<IconBriefcase size={28} stroke={1.5} />} />
+      <CaseWorkspace
+        key={open.item.id}
+        item={open.item}
+        tracks={snapshot.tracks}
+        initialTab={open.tab}
+        draftId={open.draftId}
+        onBack={() => dispatch({ type: 'closeCase' })}
+        reloadSnapshot={() => void reloadSnapshot()}
+      />
     );
   }
   return (
-    <CaseWorkspace
-      item={open.item}
-      tracks={snapshot.tracks}
-      initialTab={open.tab}
-      draftId={open.draftId}
-      onBack={() => dispatch({ type: 'closeCase' })}
-      reloadSnapshot={() => void reloadSnapshot()}
+    <CaseListPage
+      snapshot={snapshot}
+      loading={frame.snapshotLoading}
+      error={frame.snapshotError}
+      newCaseRequest={signals.newCase.counter}
+      filterRequest={{ label: signals.caseSegment.value, counter: signals.caseSegment.counter }}
+      onRequestsConsumed={consumed}
+      onOpen={frame.openCase}
+      onImport={() => frame.navigate('import')}
+      onReload={reloadSnapshot}
+      onCreated={(c) => void created(c)}
     />
   );
 }
