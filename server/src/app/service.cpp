@@ -5,14 +5,23 @@
 #include "http/static_files.hpp"
 #include "iam/accounts.hpp"
 #include "iam/routes.hpp"
+#include "iam/schema.hpp"
 #include "iam/tenants.hpp"
 #include "main/routes.hpp"
 #include "resources/embedded.hpp"
 #include "storage/database.hpp"
+#include "storage/migrations.hpp"
 
 namespace tavio::app {
 
 namespace {
+// Every family's tables, in the order their tables depend on each other. Run before any
+// service is built; a new family adds its schema here.
+const storage::Schema kSchemas[] = {
+    http::IdempotencyStore::schema(),
+    iam::schema(),
+};
+
 std::string databasePath(const std::filesystem::path& dataDir) {
     if (dataDir == ":memory:") return ":memory:";
     std::filesystem::create_directories(dataDir);
@@ -22,7 +31,7 @@ std::string databasePath(const std::filesystem::path& dataDir) {
 
 struct Service::Parts {
     explicit Parts(const ServiceConfig& config)
-        : db(databasePath(config.dataDir)),
+        : db(databasePath(config.dataDir), kSchemas),
           idempotency(db),
           outbox(config.outbox ? *config.outbox : consoleOutbox),
           accounts(db, outbox, iam::AccountSettings{.passwordCost = config.passwordCost}),

@@ -21,13 +21,13 @@ constexpr std::array kMigrations = {
 };
 }  // namespace
 
-IdempotencyStore::IdempotencyStore(storage::Database& db) : db_(db) {
-    storage::migrate(db_, "http", kMigrations);
-}
+storage::Schema IdempotencyStore::schema() { return {"http", kMigrations}; }
+
+IdempotencyStore::IdempotencyStore(storage::Database& db) : db_(db) {}
 
 std::optional<StoredAnswer> IdempotencyStore::find(const Key& key) {
-    auto lock = db_.lock();
-    auto q = db_.query(
+    auto db = db_.lock();
+    auto q = db.query(
         "SELECT status, body FROM idempotent_answers WHERE user_id = ? AND operation = ? AND key = ?"
         " AND created_at >= ?");
     q.with(key.userId, key.operation, key.key, storage::nowSeconds() - kKeepSeconds);
@@ -42,10 +42,10 @@ bool IdempotencyStore::begin(const Key& key) {
 
 void IdempotencyStore::finish(const Key& key, int status, const std::string& body) {
     {
-        auto lock = db_.lock();
+        auto db = db_.lock();
         auto now = storage::nowSeconds();
-        db_.query("DELETE FROM idempotent_answers WHERE created_at < ?").with(now - kKeepSeconds).run();
-        db_.query(
+        db.query("DELETE FROM idempotent_answers WHERE created_at < ?").with(now - kKeepSeconds).run();
+        db.query(
                "INSERT OR REPLACE INTO idempotent_answers (user_id, operation, key, status, body, created_at)"
                " VALUES (?, ?, ?, ?, ?, ?)")
             .with(key.userId, key.operation, key.key, status, body, now)

@@ -10,6 +10,7 @@
 #include <tuple>
 
 #include "storage/database.hpp"
+#include "storage/migrations.hpp"
 
 namespace tavio::http {
 
@@ -20,6 +21,8 @@ struct StoredAnswer {
 
 class IdempotencyStore {
 public:
+    // The table of stored answers.
+    static storage::Schema schema();
     explicit IdempotencyStore(storage::Database& db);
 
     struct Key {

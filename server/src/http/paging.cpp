@@ -40,8 +40,4 @@ Page readPage(const Call& call, std::int64_t defaultSize) {
     return page;
 }
 
-nlohmann::json pageBody(const Page& page, nlohmann::json records, std::int64_t total) {
-    return {{"current", page.current}, {"pageSize", page.pageSize}, {"records", std::move(records)}, {"total", total}};
-}
-
 }  // namespace tavio::http

@@ -3,7 +3,6 @@
 #include <sodium.h>
 
 #include "http/api_error.hpp"
-#include "iam/schema.hpp"
 #include "storage/clock.hpp"
 #include "storage/ids.hpp"
 
@@ -27,14 +26,13 @@ bool sameDigest(const std::string& a, const std::string& b) {
 
 Accounts::Accounts(storage::Database& db, Outbox& outbox, AccountSettings settings)
     : db_(db), outbox_(outbox), settings_(settings) {
-    migrateSchema(db_);
 }
 
 std::optional<http::Principal> Accounts::authenticate(std::string_view token) {
     if (token.size() > 256) return std::nullopt;
     auto digest = storage::secretDigest(token);
-    auto lock = db_.lock();
-    auto q = db_.query(
+    auto db = db_.lock();
+    auto q = db.query(
         "SELECT s.id, u.id, u.email FROM sessions s JOIN users u ON u.id = s.user_id"
         " WHERE s.token_digest = ? AND s.expires_at > ?");
     q.with(digest, storage::nowSeconds());
@@ -43,8 +41,8 @@ std::optional<http::Principal> Accounts::authenticate(std::string_view token) {
 }
 
 std::optional<http::Membership> Accounts::membership(const http::Principal& user, std::string_view tenantId) {
-    auto lock = db_.lock();
-    auto q = db_.query(
+    auto db = db_.lock();
+    auto q = db.query(
         "SELECT m.role, t.type FROM memberships m JOIN tenants t ON t.id = m.tenant_id"
         " WHERE m.tenant_id = ? AND m.user_id = ?");
     q.with(tenantId, user.userId);
@@ -58,16 +56,16 @@ json Accounts::requestCode(const std::string& email, const std::string& purpose)
     std::string id = storage::newId();
     bool known = false;
     {
-        auto lock = db_.lock();
+        auto db = db_.lock();
         {
-            auto q = db_.query("SELECT 1 FROM users WHERE email = ?");
+            auto q = db.query("SELECT 1 FROM users WHERE email = ?");
             q.with(email);
             known = q.next();
         }
         if (purpose == "registration" && known) {
             throw ApiError::conflict("EMAIL_TAKEN", "该邮箱已注册，请直接登录").withField("email");
         }
-        auto recent = db_.query(
+        auto recent = db.query(
             "SELECT COUNT(*), COALESCE(MAX(created_at), 0) FROM email_verifications"
             " WHERE email = ? AND purpose = ? AND created_at > ?");
         recent.with(email, purpose, now - 3600);
@@ -77,8 +75,8 @@ json Accounts::requestCode(const std::string& email, const std::string& purpose)
             throw ApiError::tooMany("验证码发送过于频繁，请稍后再试");
         }
         // Codes older than a day count for nothing any more (not even the hourly limit).
-        db_.query("DELETE FROM email_verifications WHERE created_at < ?").with(now - 24 * 3600).run();
-        db_.query(
+        db.query("DELETE FROM email_verifications WHERE created_at < ?").with(now - 24 * 3600).run();
+        db.query(
                "INSERT INTO email_verifications (id, email, purpose, code_digest, created_at, expires_at)"
                " VALUES (?, ?, ?, ?, ?, ?)")
             .with(id, email, purpose, storage::secretDigest(id + ":" + code), now, now + settings_.codeSeconds)
@@ -99,8 +97,8 @@ json Accounts::requestCode(const std::string& email, const std::string& purpose)
 
 void Accounts::consumeCode(const std::string& verificationId, const std::string& email, const std::string& purpose,
                            const std::string& code) {
-    auto lock = db_.lock();
-    auto q = db_.query(
+    auto db = db_.lock();
+    auto q = db.query(
         "SELECT email, purpose, code_digest, expires_at, attempts, used_at FROM email_verifications WHERE id = ?");
     q.with(verificationId);
     if (!q.next()) throw codeRejected();
@@ -109,22 +107,22 @@ void Accounts::consumeCode(const std::string& verificationId, const std::string&
     bool matches = sameDigest(q.text(2), storage::secretDigest(verificationId + ":" + code));
     if (!usable) throw codeRejected();
     if (!matches) {
-        db_.query("UPDATE email_verifications SET attempts = attempts + 1 WHERE id = ?").with(verificationId).run();
+        db.query("UPDATE email_verifications SET attempts = attempts + 1 WHERE id = ?").with(verificationId).run();
         throw codeRejected();
     }
-    db_.query("UPDATE email_verifications SET used_at = ? WHERE id = ?").with(storage::nowSeconds(), verificationId).run();
+    db.query("UPDATE email_verifications SET used_at = ? WHERE id = ?").with(storage::nowSeconds(), verificationId).run();
 }
 
 json Accounts::registerUser(const std::string& email, const std::string& verificationId, const std::string& code,
                             const std::string& password) {
-    auto emailTaken = [&] {
-        auto q = db_.query("SELECT 1 FROM users WHERE email = ?");
+    auto emailTaken = [&](storage::Connection& db) {
+        auto q = db.query("SELECT 1 FROM users WHERE email = ?");
         q.with(email);
         return q.next();
     };
     {
-        auto lock = db_.lock();
-        if (emailTaken()) throw ApiError::conflict("EMAIL_TAKEN", "该邮箱已注册，请直接登录").withField("email");
+        auto db = db_.lock();
+        if (emailTaken(db)) throw ApiError::conflict("EMAIL_TAKEN", "该邮箱已注册，请直接登录").withField("email");
     }
     consumeCode(verificationId, email, "registration", code);
     std::string hash = hashPassword(password, settings_.passwordCost);
@@ -132,18 +130,18 @@ json Accounts::registerUser(const std::string& email, const std::string& verific
     std::string userId = storage::newId();
     std::string tenantId = storage::newId();
     std::string now = storage::isoNow();
-    auto lock = db_.lock();
-    storage::Transaction tx(db_);
-    if (emailTaken()) throw ApiError::conflict("EMAIL_TAKEN", "该邮箱已注册，请直接登录").withField("email");
-    db_.query(
+    auto db = db_.lock();
+    auto tx = db.transaction();
+    if (emailTaken(db)) throw ApiError::conflict("EMAIL_TAKEN", "该邮箱已注册，请直接登录").withField("email");
+    db.query(
            "INSERT INTO users (id, email, password_hash, personal_tenant_id, created_at, updated_at)"
            " VALUES (?, ?, ?, ?, ?, ?)")
         .with(userId, email, hash, tenantId, now, now)
         .run();
-    db_.query("INSERT INTO tenants (id, name, type, created_at, updated_at) VALUES (?, '个人空间', 'personal', ?, ?)")
+    db.query("INSERT INTO tenants (id, name, type, created_at, updated_at) VALUES (?, '个人空间', 'personal', ?, ?)")
         .with(tenantId, now, now)
         .run();
-    db_.query("INSERT INTO memberships (tenant_id, user_id, role, created_at, seq) VALUES (?, ?, 'owner', ?, ?)")
+    db.query("INSERT INTO memberships (tenant_id, user_id, role, created_at, seq) VALUES (?, ?, 'owner', ?, ?)")
         .with(tenantId, userId, now, storage::nowMillis())
         .run();
     tx.commit();
@@ -153,8 +151,8 @@ json Accounts::registerUser(const std::string& email, const std::string& verific
 json Accounts::login(const std::string& email, const std::string& password) {
     std::string userId, hash;
     {
-        auto lock = db_.lock();
-        auto q = db_.query("SELECT id, password_hash FROM users WHERE email = ?");
+        auto db = db_.lock();
+        auto q = db.query("SELECT id, password_hash FROM users WHERE email = ?");
         q.with(email);
         if (q.next()) {
             userId = q.text(0);
@@ -167,23 +165,23 @@ json Accounts::login(const std::string& email, const std::string& password) {
     std::string token = storage::randomToken(32);
     auto expires = storage::nowSeconds() + settings_.sessionSeconds;
     {
-        auto lock = db_.lock();
-        db_.query("INSERT INTO sessions (id, user_id, token_digest, created_at, expires_at) VALUES (?, ?, ?, ?, ?)")
+        auto db = db_.lock();
+        db.query("INSERT INTO sessions (id, user_id, token_digest, created_at, expires_at) VALUES (?, ?, ?, ?, ?)")
             .with(storage::newId(), userId, storage::secretDigest(token), storage::isoNow(), expires)
             .run();
         // Expired sessions are swept as new ones are made.
-        db_.query("DELETE FROM sessions WHERE expires_at <= ?").with(storage::nowSeconds()).run();
+        db.query("DELETE FROM sessions WHERE expires_at <= ?").with(storage::nowSeconds()).run();
     }
     return {{"token", token}, {"expiresAt", storage::isoFromMillis(expires * 1000)}, {"user", me(userId)}};
 }
 
 void Accounts::logout(const http::Principal& user) {
-    auto lock = db_.lock();
-    db_.query("DELETE FROM sessions WHERE id = ?").with(user.sessionId).run();
+    auto db = db_.lock();
+    db.query("DELETE FROM sessions WHERE id = ?").with(user.sessionId).run();
 }
 
-json Accounts::userRecord(const std::string& userId) {
-    auto q = db_.query(
+json Accounts::userRecord(storage::Connection& db, const std::string& userId) {
+    auto q = db.query(
         "SELECT id, email, personal_tenant_id, name, firm, license_no, phone, title, version, created_at"
         " FROM users WHERE id = ?");
     q.with(userId);
@@ -199,26 +197,26 @@ json Accounts::userRecord(const std::string& userId) {
 }
 
 json Accounts::me(const std::string& userId) {
-    auto lock = db_.lock();
-    return userRecord(userId);
+    auto db = db_.lock();
+    return userRecord(db, userId);
 }
 
 json Accounts::updateProfile(const std::string& userId, const json& changes, std::optional<std::int64_t> version) {
-    auto lock = db_.lock();
-    storage::Transaction tx(db_);
-    auto current = userRecord(userId);
+    auto db = db_.lock();
+    auto tx = db.transaction();
+    auto current = userRecord(db, userId);
     if (version && *version != current["version"].get<std::int64_t>()) throw ApiError::staleVersion();
     for (const auto& [member, column] : kProfileColumns) {
         if (!changes.contains(member)) continue;
         const auto& value = changes[member];
         std::string sql = std::string("UPDATE users SET ") + column + " = ? WHERE id = ?";
-        auto q = db_.query(sql);
+        auto q = db.query(sql);
         if (value.is_null()) q.with(storage::Null{}, userId);
         else q.with(value.get<std::string>(), userId);
         q.run();
     }
-    db_.query("UPDATE users SET version = version + 1, updated_at = ? WHERE id = ?").with(storage::isoNow(), userId).run();
-    auto updated = userRecord(userId);
+    db.query("UPDATE users SET version = version + 1, updated_at = ? WHERE id = ?").with(storage::isoNow(), userId).run();
+    auto updated = userRecord(db, userId);
     tx.commit();
     return updated;
 }
@@ -227,12 +225,12 @@ void Accounts::changePassword(const http::Principal& user, const std::string& ve
                               const std::string& password) {
     consumeCode(verificationId, user.email, "password", code);
     std::string hash = hashPassword(password, settings_.passwordCost);
-    auto lock = db_.lock();
-    storage::Transaction tx(db_);
-    db_.query("UPDATE users SET password_hash = ?, updated_at = ? WHERE id = ?")
+    auto db = db_.lock();
+    auto tx = db.transaction();
+    db.query("UPDATE users SET password_hash = ?, updated_at = ? WHERE id = ?")
         .with(hash, storage::isoNow(), user.userId)
         .run();
-    db_.query("DELETE FROM sessions WHERE user_id = ? AND id <> ?").with(user.userId, user.sessionId).run();
+    db.query("DELETE FROM sessions WHERE user_id = ? AND id <> ?").with(user.userId, user.sessionId).run();
     tx.commit();
 }
 
@@ -240,17 +238,17 @@ void Accounts::resetPassword(const std::string& email, const std::string& verifi
                              const std::string& password) {
     consumeCode(verificationId, email, "password", code);
     std::string hash = hashPassword(password, settings_.passwordCost);
-    auto lock = db_.lock();
-    storage::Transaction tx(db_);
+    auto db = db_.lock();
+    auto tx = db.transaction();
     std::string userId;
     {
-        auto q = db_.query("SELECT id FROM users WHERE email = ?");
+        auto q = db.query("SELECT id FROM users WHERE email = ?");
         q.with(email);
         if (!q.next()) throw codeRejected();
         userId = q.text(0);
     }
-    db_.query("UPDATE users SET password_hash = ?, updated_at = ? WHERE id = ?").with(hash, storage::isoNow(), userId).run();
-    db_.query("DELETE FROM sessions WHERE user_id = ?").with(userId).run();
+    db.query("UPDATE users SET password_hash = ?, updated_at = ? WHERE id = ?").with(hash, storage::isoNow(), userId).run();
+    db.query("DELETE FROM sessions WHERE user_id = ?").with(userId).run();
     tx.commit();
 }
 

@@ -52,7 +52,7 @@ private:
     // Checks a code and marks it used; a wrong code counts against the code's attempts.
     void consumeCode(const std::string& verificationId, const std::string& email, const std::string& purpose,
                      const std::string& code);
-    nlohmann::json userRecord(const std::string& userId);
+    static nlohmann::json userRecord(storage::Connection& db, const std::string& userId);
 
     storage::Database& db_;
     Outbox& outbox_;

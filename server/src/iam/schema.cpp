@@ -73,6 +73,6 @@ CREATE INDEX invitations_tenant ON invitations(tenant_id, seq);
 };
 }  // namespace
 
-void migrateSchema(storage::Database& db) { storage::migrate(db, "iam", kMigrations); }
+storage::Schema schema() { return {"iam", kMigrations}; }
 
 }  // namespace tavio::iam

@@ -1,7 +1,7 @@
 #pragma once
-#include "storage/database.hpp"
+#include "storage/migrations.hpp"
 
 namespace tavio::iam {
-// Creates or upgrades the accounts tables (users, sessions, codes, tenants, members, invitations).
-void migrateSchema(storage::Database& db);
+// The accounts tables: users, sessions, codes, tenants, members, invitations.
+storage::Schema schema();
 }  // namespace tavio::iam

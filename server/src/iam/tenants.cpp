@@ -3,6 +3,7 @@
 #include "http/api_error.hpp"
 #include "storage/clock.hpp"
 #include "storage/ids.hpp"
+#include "storage/paged_list.hpp"
 
 namespace tavio::iam {
 
@@ -14,6 +15,13 @@ constexpr std::int64_t kInvitationSeconds = 7LL * 24 * 3600;
 
 void requireManager(const http::Membership& access) {
     if (!canManage(access)) throw ApiError::forbidden("只有所有者和管理员能管理团队");
+}
+
+// A member row: user id, e-mail, name, role, joined at.
+json memberJson(const storage::Query& q) {
+    json member = {{"userId", q.text(0)}, {"email", q.text(1)}, {"role", q.text(3)}, {"createdAt", q.text(4)}};
+    if (!q.isNull(2)) member["name"] = q.text(2);
+    return member;
 }
 
 // "a%b_c" searched literally inside LIKE patterns.
@@ -31,28 +39,26 @@ bool canManage(const http::Membership& access) { return access.role == "owner" |
 
 Tenants::Tenants(storage::Database& db, Outbox& outbox) : db_(db), outbox_(outbox) {}
 
-json Tenants::tenantRecord(const std::string& tenantId) {
-    auto q = db_.query("SELECT id, name, type, version, created_at, updated_at FROM tenants WHERE id = ?");
+json Tenants::tenantRecord(storage::Connection& db, const std::string& tenantId) {
+    auto q = db.query("SELECT id, name, type, version, created_at, updated_at FROM tenants WHERE id = ?");
     q.with(tenantId);
     if (!q.next()) throw ApiError::notFound();
     return {{"id", q.text(0)},      {"name", q.text(1)},      {"type", q.text(2)},
             {"version", q.integer(3)}, {"createdAt", q.text(4)}, {"updatedAt", q.text(5)}};
 }
 
-json Tenants::memberRecord(const std::string& tenantId, const std::string& userId) {
-    auto q = db_.query(
+json Tenants::memberRecord(storage::Connection& db, const std::string& tenantId, const std::string& userId) {
+    auto q = db.query(
         "SELECT u.id, u.email, u.name, m.role, m.created_at FROM memberships m JOIN users u ON u.id = m.user_id"
         " WHERE m.tenant_id = ? AND m.user_id = ?");
     q.with(tenantId, userId);
     if (!q.next()) throw ApiError::notFound("成员不存在");
-    json member = {{"userId", q.text(0)}, {"email", q.text(1)}, {"role", q.text(3)}, {"createdAt", q.text(4)}};
-    if (!q.isNull(2)) member["name"] = q.text(2);
-    return member;
+    return memberJson(q);
 }
 
 json Tenants::myTenants(const http::Principal& user) {
-    auto lock = db_.lock();
-    auto q = db_.query(
+    auto db = db_.lock();
+    auto q = db.query(
         "SELECT t.id, t.name, t.type, m.role FROM memberships m JOIN tenants t ON t.id = m.tenant_id"
         " WHERE m.user_id = ? ORDER BY m.seq, m.rowid");
     q.with(user.userId);
@@ -64,37 +70,37 @@ json Tenants::myTenants(const http::Principal& user) {
 json Tenants::create(const http::Principal& user, const std::string& name) {
     std::string id = storage::newId();
     std::string now = storage::isoNow();
-    auto lock = db_.lock();
-    storage::Transaction tx(db_);
-    db_.query("INSERT INTO tenants (id, name, type, created_at, updated_at) VALUES (?, ?, 'team', ?, ?)")
+    auto db = db_.lock();
+    auto tx = db.transaction();
+    db.query("INSERT INTO tenants (id, name, type, created_at, updated_at) VALUES (?, ?, 'team', ?, ?)")
         .with(id, name, now, now)
         .run();
-    db_.query("INSERT INTO memberships (tenant_id, user_id, role, created_at, seq) VALUES (?, ?, 'owner', ?, ?)")
+    db.query("INSERT INTO memberships (tenant_id, user_id, role, created_at, seq) VALUES (?, ?, 'owner', ?, ?)")
         .with(id, user.userId, now, storage::nowMillis())
         .run();
-    auto record = tenantRecord(id);
+    auto record = tenantRecord(db, id);
     tx.commit();
     record["role"] = "owner";
     return record;
 }
 
 json Tenants::get(const http::Membership& access) {
-    auto lock = db_.lock();
-    auto record = tenantRecord(access.tenantId);
+    auto db = db_.lock();
+    auto record = tenantRecord(db, access.tenantId);
     record["role"] = access.role;
     return record;
 }
 
 json Tenants::rename(const http::Membership& access, const std::string& name, std::optional<std::int64_t> version) {
     requireManager(access);
-    auto lock = db_.lock();
-    storage::Transaction tx(db_);
-    auto q = db_.query("UPDATE tenants SET name = ?, version = version + 1, updated_at = ? WHERE id = ? AND version = COALESCE(?, version)");
+    auto db = db_.lock();
+    auto tx = db.transaction();
+    auto q = db.query("UPDATE tenants SET name = ?, version = version + 1, updated_at = ? WHERE id = ? AND version = COALESCE(?, version)");
     if (version) q.with(name, storage::isoNow(), access.tenantId, *version);
     else q.with(name, storage::isoNow(), access.tenantId, storage::Null{});
     q.run();
-    if (db_.changes() == 0) throw ApiError::staleVersion();
-    auto record = tenantRecord(access.tenantId);
+    if (db.changes() == 0) throw ApiError::staleVersion();
+    auto record = tenantRecord(db, access.tenantId);
     tx.commit();
     record["role"] = access.role;
     return record;
@@ -105,77 +111,58 @@ json Tenants::access(const http::Membership& access) {
             {"canManage", canManage(access)}};
 }
 
-json Tenants::listMembers(const http::Membership& access, const http::Page& page) {
-    auto lock = db_.lock();
-    std::int64_t total = 0;
-    {
-        auto q = db_.query("SELECT COUNT(*) FROM memberships WHERE tenant_id = ?");
-        q.with(access.tenantId);
-        q.next();
-        total = q.integer(0);
-    }
-    auto q = db_.query(
-        "SELECT u.id, u.email, u.name, m.role, m.created_at FROM memberships m JOIN users u ON u.id = m.user_id"
-        " WHERE m.tenant_id = ? ORDER BY m.seq, m.rowid LIMIT ? OFFSET ?");
-    q.with(access.tenantId, page.pageSize, page.offset());
-    json records = json::array();
-    while (q.next()) {
-        json member = {{"userId", q.text(0)}, {"email", q.text(1)}, {"role", q.text(3)}, {"createdAt", q.text(4)}};
-        if (!q.isNull(2)) member["name"] = q.text(2);
-        records.push_back(std::move(member));
-    }
-    return http::pageBody(page, std::move(records), total);
+json Tenants::listMembers(const http::Membership& access, const storage::Page& page) {
+    auto db = db_.lock();
+    return storage::pagedList(
+        db, page,
+        {.count = "SELECT COUNT(*) FROM memberships WHERE tenant_id = ?",
+         .rows = "SELECT u.id, u.email, u.name, m.role, m.created_at FROM memberships m JOIN users u ON u.id = m.user_id"
+                 " WHERE m.tenant_id = ? ORDER BY m.seq, m.rowid"},
+        memberJson, access.tenantId);
 }
 
 json Tenants::setMemberRole(const http::Principal& user, const http::Membership& access, const std::string& memberId,
                             const std::string& role) {
     requireManager(access);
-    auto lock = db_.lock();
-    auto current = memberRecord(access.tenantId, memberId);
+    auto db = db_.lock();
+    auto current = memberRecord(db, access.tenantId, memberId);
     if (memberId == user.userId) throw ApiError::forbidden("不能修改自己的角色");
     if (current["role"] == "owner") throw ApiError::forbidden("所有者的角色不能修改");
-    db_.query("UPDATE memberships SET role = ? WHERE tenant_id = ? AND user_id = ?")
+    db.query("UPDATE memberships SET role = ? WHERE tenant_id = ? AND user_id = ?")
         .with(role, access.tenantId, memberId)
         .run();
-    return memberRecord(access.tenantId, memberId);
+    return memberRecord(db, access.tenantId, memberId);
 }
 
 void Tenants::removeMember(const http::Principal& user, const http::Membership& access, const std::string& memberId) {
     // Anyone but an owner may leave; managers may remove others who are not owners.
     bool leaving = memberId == user.userId;
     if (!leaving) requireManager(access);
-    auto lock = db_.lock();
-    auto current = memberRecord(access.tenantId, memberId);
+    auto db = db_.lock();
+    auto current = memberRecord(db, access.tenantId, memberId);
     if (current["role"] == "owner") throw ApiError::forbidden("所有者不能被移除");
-    db_.query("DELETE FROM memberships WHERE tenant_id = ? AND user_id = ?").with(access.tenantId, memberId).run();
+    db.query("DELETE FROM memberships WHERE tenant_id = ? AND user_id = ?").with(access.tenantId, memberId).run();
 }
 
-json Tenants::listInvitations(const http::Membership& access, const http::Page& page) {
+json Tenants::listInvitations(const http::Membership& access, const storage::Page& page) {
     requireManager(access);
-    auto lock = db_.lock();
+    auto db = db_.lock();
     auto now = storage::nowSeconds();
-    std::int64_t total = 0;
-    {
-        auto q = db_.query("SELECT COUNT(*) FROM invitations WHERE tenant_id = ?");
-        q.with(access.tenantId);
-        q.next();
-        total = q.integer(0);
-    }
-    auto q = db_.query(
-        "SELECT id, email, role, status, sent_at, expires_at FROM invitations WHERE tenant_id = ?"
-        " ORDER BY seq DESC, rowid DESC LIMIT ? OFFSET ?");
-    q.with(access.tenantId, page.pageSize, page.offset());
-    json records = json::array();
-    while (q.next()) {
-        records.push_back({{"id", q.text(0)},
-                           {"email", q.text(1)},
-                           {"role", q.text(2)},
-                           {"status", q.text(3)},
-                           {"sentAt", q.text(4)},
-                           {"expiresAt", storage::isoFromMillis(q.integer(5) * 1000)},
-                           {"expired", q.text(3) == "pending" && q.integer(5) <= now}});
-    }
-    return http::pageBody(page, std::move(records), total);
+    return storage::pagedList(
+        db, page,
+        {.count = "SELECT COUNT(*) FROM invitations WHERE tenant_id = ?",
+         .rows = "SELECT id, email, role, status, sent_at, expires_at FROM invitations WHERE tenant_id = ?"
+                 " ORDER BY seq DESC, rowid DESC"},
+        [now](const storage::Query& q) {
+            return json{{"id", q.text(0)},
+                        {"email", q.text(1)},
+                        {"role", q.text(2)},
+                        {"status", q.text(3)},
+                        {"sentAt", q.text(4)},
+                        {"expiresAt", storage::isoFromMillis(q.integer(5) * 1000)},
+                        {"expired", q.text(3) == "pending" && q.integer(5) <= now}};
+        },
+        access.tenantId);
 }
 
 json Tenants::invite(const http::Principal& user, const http::Membership& access, const std::string& email) {
@@ -189,25 +176,25 @@ json Tenants::invite(const http::Principal& user, const http::Membership& access
     auto expires = storage::nowSeconds() + kInvitationSeconds;
     std::string tenantName;
     {
-        auto lock = db_.lock();
-        storage::Transaction tx(db_);
+        auto db = db_.lock();
+        auto tx = db.transaction();
         {
-            auto q = db_.query(
+            auto q = db.query(
                 "SELECT 1 FROM memberships m JOIN users u ON u.id = m.user_id WHERE m.tenant_id = ? AND u.email = ?");
             q.with(access.tenantId, email);
             if (q.next()) throw ApiError::conflict("ALREADY_MEMBER", "该邮箱已是团队成员").withField("email");
         }
         // A new invitation replaces the pending one for the same address.
-        db_.query("UPDATE invitations SET status = 'revoked' WHERE tenant_id = ? AND email = ? AND status = 'pending'")
+        db.query("UPDATE invitations SET status = 'revoked' WHERE tenant_id = ? AND email = ? AND status = 'pending'")
             .with(access.tenantId, email)
             .run();
-        db_.query(
+        db.query(
                "INSERT INTO invitations (id, tenant_id, email, role, code_digest, status, invited_by, sent_at,"
                " expires_at, seq) VALUES (?, ?, ?, 'member', ?, 'pending', ?, ?, ?, ?)")
             .with(id, access.tenantId, email, storage::secretDigest(code), user.userId, sentAt, expires,
                   storage::nowMillis())
             .run();
-        tenantName = tenantRecord(access.tenantId)["name"].get<std::string>();
+        tenantName = tenantRecord(db, access.tenantId)["name"].get<std::string>();
         tx.commit();
     }
     outbox_.send({OutgoingMail::Kind::Invitation, email, code, tenantName});
@@ -217,21 +204,21 @@ json Tenants::invite(const http::Principal& user, const http::Membership& access
 
 void Tenants::revokeInvitation(const http::Membership& access, const std::string& invitationId) {
     requireManager(access);
-    auto lock = db_.lock();
-    auto q = db_.query("SELECT status FROM invitations WHERE id = ? AND tenant_id = ?");
+    auto db = db_.lock();
+    auto q = db.query("SELECT status FROM invitations WHERE id = ? AND tenant_id = ?");
     q.with(invitationId, access.tenantId);
     if (!q.next()) throw ApiError::notFound("邀请不存在");
     std::string status = q.text(0);
     if (status == "accepted") throw ApiError::conflict("INVITATION_ACCEPTED", "对方已加入，邀请无法撤回");
-    db_.query("UPDATE invitations SET status = 'revoked' WHERE id = ?").with(invitationId).run();
+    db.query("UPDATE invitations SET status = 'revoked' WHERE id = ?").with(invitationId).run();
 }
 
 json Tenants::acceptInvitation(const http::Principal& user, const std::string& code) {
-    auto lock = db_.lock();
-    storage::Transaction tx(db_);
+    auto db = db_.lock();
+    auto tx = db.transaction();
     std::string id, tenantId, email, role;
     {
-        auto q = db_.query(
+        auto q = db.query(
             "SELECT id, tenant_id, email, role FROM invitations WHERE code_digest = ? AND status = 'pending'"
             " AND expires_at > ?");
         q.with(storage::secretDigest(code), storage::nowSeconds());
@@ -245,22 +232,22 @@ json Tenants::acceptInvitation(const http::Principal& user, const std::string& c
         role = q.text(3);
     }
     {
-        auto q = db_.query("SELECT 1 FROM memberships WHERE tenant_id = ? AND user_id = ?");
+        auto q = db.query("SELECT 1 FROM memberships WHERE tenant_id = ? AND user_id = ?");
         q.with(tenantId, user.userId);
         if (q.next()) throw ApiError::conflict("ALREADY_MEMBER", "你已经是该团队成员");
     }
-    db_.query("INSERT INTO memberships (tenant_id, user_id, role, created_at, seq) VALUES (?, ?, ?, ?, ?)")
+    db.query("INSERT INTO memberships (tenant_id, user_id, role, created_at, seq) VALUES (?, ?, ?, ?, ?)")
         .with(tenantId, user.userId, role, storage::isoNow(), storage::nowMillis())
         .run();
-    db_.query("UPDATE invitations SET status = 'accepted', accepted_by = ? WHERE id = ?").with(user.userId, id).run();
-    auto tenant = tenantRecord(tenantId);
+    db.query("UPDATE invitations SET status = 'accepted', accepted_by = ? WHERE id = ?").with(user.userId, id).run();
+    auto tenant = tenantRecord(db, tenantId);
     tx.commit();
     return {{"role", role}, {"tenantId", tenantId}, {"tenant", {{"id", tenantId}, {"name", tenant["name"]}, {"type", tenant["type"]}}}};
 }
 
 json Tenants::searchTenants(const http::Principal& user, const std::string& text, int limit) {
-    auto lock = db_.lock();
-    auto q = db_.query(
+    auto db = db_.lock();
+    auto q = db.query(
         "SELECT t.id, t.name, t.type FROM memberships m JOIN tenants t ON t.id = m.tenant_id"
         " WHERE m.user_id = ? AND t.name LIKE ? ESCAPE '\\' ORDER BY m.seq, m.rowid LIMIT ?");
     q.with(user.userId, likePattern(text), limit);
@@ -270,9 +257,9 @@ json Tenants::searchTenants(const http::Principal& user, const std::string& text
 }
 
 json Tenants::searchMembers(const std::string& tenantId, const std::string& text, int limit) {
-    auto lock = db_.lock();
+    auto db = db_.lock();
     auto pattern = likePattern(text);
-    auto q = db_.query(
+    auto q = db.query(
         "SELECT u.id, u.email, u.name, m.role FROM memberships m JOIN users u ON u.id = m.user_id"
         " WHERE m.tenant_id = ? AND (u.email LIKE ? ESCAPE '\\' OR u.name LIKE ? ESCAPE '\\') ORDER BY m.seq, m.rowid LIMIT ?");
     q.with(tenantId, pattern, pattern, limit);

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "http/call.hpp"
-#include "http/paging.hpp"
 #include "iam/outbox.hpp"
 #include "storage/database.hpp"
+#include "storage/paged_list.hpp"
 
 namespace tavio::iam {
 
@@ -26,12 +26,12 @@ public:
     nlohmann::json rename(const http::Membership& access, const std::string& name, std::optional<std::int64_t> version);
     nlohmann::json access(const http::Membership& access);
 
-    nlohmann::json listMembers(const http::Membership& access, const http::Page& page);
+    nlohmann::json listMembers(const http::Membership& access, const storage::Page& page);
     nlohmann::json setMemberRole(const http::Principal& user, const http::Membership& access,
                                  const std::string& memberId, const std::string& role);
     void removeMember(const http::Principal& user, const http::Membership& access, const std::string& memberId);
 
-    nlohmann::json listInvitations(const http::Membership& access, const http::Page& page);
+    nlohmann::json listInvitations(const http::Membership& access, const storage::Page& page);
     nlohmann::json invite(const http::Principal& user, const http::Membership& access, const std::string& email);
     void revokeInvitation(const http::Membership& access, const std::string& invitationId);
     nlohmann::json acceptInvitation(const http::Principal& user, const std::string& code);
@@ -41,8 +41,8 @@ public:
     nlohmann::json searchMembers(const std::string& tenantId, const std::string& text, int limit);
 
 private:
-    nlohmann::json tenantRecord(const std::string& tenantId);
-    nlohmann::json memberRecord(const std::string& tenantId, const std::string& userId);
+    static nlohmann::json tenantRecord(storage::Connection& db, const std::string& tenantId);
+    static nlohmann::json memberRecord(storage::Connection& db, const std::string& tenantId, const std::string& userId);
 
     storage::Database& db_;
     Outbox& outbox_;

@@ -1,16 +1,42 @@
 #include "storage/database.hpp"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "storage/migrations.hpp"
 
 namespace tavio::storage {
 
 namespace {
+bool diskFull(sqlite3* db) {
+    if (!db) return false;
+    int code = sqlite3_errcode(db);
+    return code == SQLITE_FULL || ((code & 0xFF) == SQLITE_IOERR && sqlite3_system_errno(db) == ENOSPC);
+}
+
 [[noreturn]] void fail(sqlite3* db, std::string_view what) {
-    throw StorageError(std::string(what) + ": " + (db ? sqlite3_errmsg(db) : "out of memory"));
+    std::string message = std::string(what) + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
+    if (diskFull(db)) throw StorageFull(message);
+    throw StorageError(message);
+}
+
+// The store holds password digests and session digests: only its owner may read it.
+// SQLite gives the write-ahead log and its index the mode of the database file.
+void createOwnerOnly(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return;  // sqlite3_open_v2 reports why
+    ::fchmod(fd, 0600);
+    ::close(fd);
 }
 }  // namespace
 
-Database::Database(const std::string& path) {
+Database::Database(const std::string& path, std::span<const Schema> schemas) {
+    bool inMemory = path == ":memory:";
+    if (!inMemory) createOwnerOnly(path);
     int rc = sqlite3_open_v2(path.c_str(), &db_,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
@@ -21,21 +47,29 @@ Database::Database(const std::string& path) {
     }
     sqlite3_busy_timeout(db_, 5000);
     try {
-        exec("PRAGMA foreign_keys = ON");
-        if (path != ":memory:") {
+        auto db = lock();
+        db.exec("PRAGMA foreign_keys = ON");
+        if (!inMemory) {
             // The service is the only process that opens its store: holding the lock for the
             // whole run spares a file-lock system call on every read, and keeps a second
             // server from writing the same file.
-            exec("PRAGMA locking_mode = EXCLUSIVE");
-            exec("PRAGMA journal_mode = WAL");
-            exec("PRAGMA synchronous = NORMAL");
-            exec("BEGIN EXCLUSIVE; COMMIT");
+            db.exec("PRAGMA locking_mode = EXCLUSIVE");
+            db.exec("PRAGMA journal_mode = WAL");
+            db.exec("PRAGMA synchronous = NORMAL");
+            db.exec("BEGIN EXCLUSIVE; COMMIT");
         }
     } catch (const StorageError&) {
         bool busy = sqlite3_errcode(db_) == SQLITE_BUSY;
         sqlite3_close(db_);
         db_ = nullptr;
         if (busy) throw StorageError("数据库正被另一个 tavio-server 使用：" + path);
+        throw;
+    }
+    try {
+        migrate(*this, schemas);
+    } catch (...) {
+        for (auto& [sql, stmt] : cache_) sqlite3_finalize(stmt);
+        sqlite3_close(db_);
         throw;
     }
 }
@@ -45,15 +79,7 @@ Database::~Database() {
     sqlite3_close(db_);
 }
 
-void Database::exec(std::string_view sql) {
-    std::string text(sql);
-    char* error = nullptr;
-    if (sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
-        std::string message = error ? error : "unknown error";
-        sqlite3_free(error);
-        throw StorageError("SQL failed: " + message);
-    }
-}
+Connection Database::lock() { return Connection(*this); }
 
 sqlite3_stmt* Database::prepared(std::string_view sql) {
     auto found = cache_.find(std::string(sql));
@@ -67,10 +93,23 @@ sqlite3_stmt* Database::prepared(std::string_view sql) {
     return stmt;
 }
 
-Query Database::query(std::string_view sql) { return Query(*this, prepared(sql)); }
+Query Connection::query(std::string_view sql) { return Query(*db_, db_->prepared(sql)); }
 
-std::int64_t Database::changes() const { return sqlite3_changes64(db_); }
-std::int64_t Database::lastInsertRowId() const { return sqlite3_last_insert_rowid(db_); }
+void Connection::exec(std::string_view sql) {
+    std::string text(sql);
+    char* error = nullptr;
+    if (sqlite3_exec(db_->db_, text.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+        std::string message = "SQL failed: " + std::string(error ? error : "unknown error");
+        sqlite3_free(error);
+        if (diskFull(db_->db_)) throw StorageFull(message);
+        throw StorageError(message);
+    }
+}
+
+Transaction Connection::transaction() { return Transaction(*this, sqlite3_get_autocommit(db_->db_) == 0); }
+
+std::int64_t Connection::changes() const { return sqlite3_changes64(db_->db_); }
+std::int64_t Connection::lastInsertRowId() const { return sqlite3_last_insert_rowid(db_->db_); }
 
 Query::~Query() {
     if (stmt_) {
@@ -102,6 +141,10 @@ Query& Query::bind(int index, const std::optional<std::string>& text) {
     return text ? bind(index, std::string_view(*text)) : bind(index, Null{});
 }
 
+Query& Query::bind(int index, const std::optional<std::int64_t>& number) {
+    return number ? bind(index, *number) : bind(index, Null{});
+}
+
 bool Query::next() {
     int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) return true;
@@ -129,20 +172,26 @@ std::optional<std::string> Query::optionalText(int column) const {
 
 std::int64_t Query::integer(int column) const { return sqlite3_column_int64(stmt_, column); }
 
-Transaction::Transaction(Database& db) : db_(db) { db_.exec("BEGIN IMMEDIATE"); }
+Transaction::Transaction(Connection& db, bool nested) : db_(&db), nested_(nested) {
+    db_->exec(nested_ ? "SAVEPOINT nested" : "BEGIN IMMEDIATE");
+}
+
+Transaction::Transaction(Transaction&& other) noexcept : db_(other.db_), nested_(other.nested_), done_(other.done_) {
+    other.done_ = true;
+}
 
 Transaction::~Transaction() {
-    if (!done_) {
-        try {
-            db_.exec("ROLLBACK");
-        } catch (const StorageError&) {
-            // The connection already rolled back (for example after a failed COMMIT).
-        }
+    if (done_) return;
+    try {
+        // A savepoint rolled back stays open until released.
+        db_->exec(nested_ ? "ROLLBACK TO nested; RELEASE nested" : "ROLLBACK");
+    } catch (const StorageError&) {
+        // The connection already rolled back (for example after a failed COMMIT).
     }
 }
 
 void Transaction::commit() {
-    db_.exec("COMMIT");
+    db_->exec(nested_ ? "RELEASE nested" : "COMMIT");
     done_ = true;
 }
 

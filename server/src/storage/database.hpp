@@ -1,11 +1,18 @@
 #pragma once
-// One SQLite connection shared by the service. Every statement is parameterised; the
-// connection is used under its mutex, and statements are cached by their SQL text so the
-// hot paths (token lookup, paged lists) do not re-prepare on every request.
+// One SQLite connection shared by the service. The connection is reached only through the
+// handle that lock() gives, so no statement runs without the lock; every statement is
+// parameterised, and statements are cached by their SQL text so the hot paths (token
+// lookup, paged lists) do not re-prepare on every request.
+//
+//   auto db = database.lock();              // held until `db` goes out of scope
+//   auto tx = db.transaction();             // nests as a savepoint inside another one
+//   db.query("UPDATE ... WHERE id = ?").with(id).run();
+//   tx.commit();
 
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -21,38 +28,66 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The disk (or the file system's quota) is full: the write did not happen.
+class StorageFull : public StorageError {
+public:
+    using StorageError::StorageError;
+};
+
 // A value bound to a parameter: text, integer, or SQL NULL.
 struct Null {};
 
+struct Schema;
+class Connection;
 class Query;
+class Transaction;
 
 class Database {
 public:
     // Opens (and creates) the database file; ":memory:" gives a private in-memory store.
-    explicit Database(const std::string& path);
+    // Then brings each schema up to date, in the order given.
+    explicit Database(const std::string& path, std::span<const Schema> schemas = {});
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
-    // Every use of the connection holds this lock for the whole unit of work.
-    [[nodiscard]] std::unique_lock<std::recursive_mutex> lock() { return std::unique_lock(mutex_); }
-
-    // Runs SQL without parameters (schema changes, pragmas).
-    void exec(std::string_view sql);
-
-    // A cached prepared statement; the caller must hold lock().
-    Query query(std::string_view sql);
-
-    std::int64_t changes() const;
-    std::int64_t lastInsertRowId() const;
+    // The connection, held for the whole unit of work. Taking it again on the same thread
+    // (a helper called by a holder) is allowed.
+    [[nodiscard]] Connection lock();
 
 private:
+    friend class Connection;
     friend class Query;
     sqlite3_stmt* prepared(std::string_view sql);
 
     sqlite3* db_ = nullptr;
     std::recursive_mutex mutex_;
     std::unordered_map<std::string, sqlite3_stmt*> cache_;
+};
+
+// The connection while its lock is held: the only way to run statements.
+class Connection {
+public:
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    Connection(Connection&&) = default;
+
+    // A cached prepared statement.
+    Query query(std::string_view sql);
+    // Runs SQL without parameters (schema changes, pragmas).
+    void exec(std::string_view sql);
+    // Commits when commit() is called, rolls back otherwise. Inside another transaction it is
+    // a savepoint, so a helper's transaction composes with its caller's.
+    [[nodiscard]] Transaction transaction();
+
+    std::int64_t changes() const;
+    std::int64_t lastInsertRowId() const;
+
+private:
+    friend class Database;
+    explicit Connection(Database& db) : db_(&db), lock_(db.mutex_) {}
+    Database* db_;
+    std::unique_lock<std::recursive_mutex> lock_;
 };
 
 // A cached statement in use: bind parameters by position (from 1), step through rows,
@@ -73,6 +108,7 @@ public:
     Query& bind(int index, bool flag) { return bind(index, static_cast<std::int64_t>(flag ? 1 : 0)); }
     Query& bind(int index, Null);
     Query& bind(int index, const std::optional<std::string>& text);
+    Query& bind(int index, const std::optional<std::int64_t>& number);
 
     // Binds all values in order, starting at parameter 1.
     template <class... Values>
@@ -81,7 +117,6 @@ public:
         (bind(++index, values), ...);
         return *this;
     }
-
     // Advances to the next row; false when there is none.
     bool next();
     // Runs a statement that yields no rows.
@@ -98,17 +133,19 @@ private:
     sqlite3_stmt* stmt_;
 };
 
-// Commits when commit() is called, rolls back otherwise. The caller holds the lock.
 class Transaction {
 public:
-    explicit Transaction(Database& db);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
+    Transaction(Transaction&& other) noexcept;
     void commit();
 
 private:
-    Database& db_;
+    friend class Connection;
+    Transaction(Connection& db, bool nested);
+    Connection* db_;
+    bool nested_;
     bool done_ = false;
 };
 

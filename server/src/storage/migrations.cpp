@@ -2,18 +2,16 @@
 
 #include <string>
 
+#include "storage/database.hpp"
+
 namespace tavio::storage {
 
-void migrate(Database& db, std::string_view component, std::span<const Migration> migrations) {
-    auto lock = db.lock();
-    db.exec(
-        "CREATE TABLE IF NOT EXISTS schema_migrations ("
-        " component TEXT NOT NULL, number INTEGER NOT NULL, applied_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP,"
-        " PRIMARY KEY (component, number))");
-
+namespace {
+void migrateOne(Connection& db, const Schema& schema) {
+    std::string component(schema.component);
     int highestKnown = 0;
-    for (const auto& m : migrations) {
-        if (m.number <= highestKnown) throw StorageError("migrations of " + std::string(component) + " out of order");
+    for (const auto& m : schema.migrations) {
+        if (m.number <= highestKnown) throw StorageError("migrations of " + component + " out of order");
         highestKnown = m.number;
     }
 
@@ -23,17 +21,25 @@ void migrate(Database& db, std::string_view component, std::span<const Migration
         q.with(component);
         if (q.next()) applied = q.integer(0);
     }
-    if (applied > highestKnown) {
-        throw StorageError("the database of " + std::string(component) + " was written by a newer program");
-    }
+    if (applied > highestKnown) throw StorageError("the database of " + component + " was written by a newer program");
 
-    for (const auto& m : migrations) {
+    for (const auto& m : schema.migrations) {
         if (m.number <= applied) continue;
-        Transaction tx(db);
+        auto tx = db.transaction();
         db.exec(m.sql);
         db.query("INSERT INTO schema_migrations (component, number) VALUES (?, ?)").with(component, m.number).run();
         tx.commit();
     }
+}
+}  // namespace
+
+void migrate(Database& database, std::span<const Schema> schemas) {
+    auto db = database.lock();
+    db.exec(
+        "CREATE TABLE IF NOT EXISTS schema_migrations ("
+        " component TEXT NOT NULL, number INTEGER NOT NULL, applied_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP,"
+        " PRIMARY KEY (component, number))");
+    for (const auto& schema : schemas) migrateOne(db, schema);
 }
 
 }  // namespace tavio::storage

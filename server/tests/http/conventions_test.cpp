@@ -67,9 +67,11 @@ public:
     }
 };
 
+const tavio::storage::Schema kSchemas[] = {IdempotencyStore::schema()};
+
 class RouterTest : public ::testing::Test {
 protected:
-    RouterTest() : db(":memory:"), idempotency(db), router(auth, idempotency) {
+    RouterTest() : db(":memory:", kSchemas), idempotency(db), router(auth, idempotency) {
         auto echo = [](std::string name) {
             return [name](Call& call) {
                 nlohmann::json params = nlohmann::json::object();

@@ -1,0 +1,121 @@
+// The store: schemas applied in order and never twice, transactions that nest, and the one
+// paged list.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <array>
+#include <filesystem>
+
+#include "storage/database.hpp"
+#include "storage/migrations.hpp"
+#include "storage/paged_list.hpp"
+
+namespace {
+
+using namespace tavio::storage;
+
+constexpr std::array kNotes = {
+    Migration{1, "CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT NOT NULL)"},
+    Migration{2, "ALTER TABLE notes ADD COLUMN seq INTEGER NOT NULL DEFAULT 0"},
+};
+// Refers to notes: only works after it.
+constexpr std::array kTags = {
+    Migration{1, "CREATE TABLE tags (note_id INTEGER NOT NULL REFERENCES notes(id), tag TEXT NOT NULL)"},
+};
+const Schema kSchemas[] = {{"notes", kNotes}, {"tags", kTags}};
+
+std::int64_t count(Database& database, std::string_view table) {
+    auto db = database.lock();
+    auto q = db.query("SELECT COUNT(*) FROM " + std::string(table));
+    q.next();
+    return q.integer(0);
+}
+
+TEST(Storage, MigratesInOrderOnceAndRefusesNewerOrUnorderedLists) {
+    auto file = std::filesystem::temp_directory_path() / ("tavio-storage-" + std::to_string(::getpid()) + ".db");
+    std::filesystem::remove(file);
+    {
+        Database db(file.string(), kSchemas);
+        EXPECT_EQ(count(db, "schema_migrations"), 3);
+    }
+    {
+        Database again(file.string(), kSchemas);  // nothing runs twice ("ALTER ... ADD COLUMN" would fail)
+        EXPECT_EQ(count(again, "schema_migrations"), 3);
+    }
+    // A program that knows fewer migrations than the file has refuses to open it.
+    const Schema older[] = {{"notes", std::span(kNotes).first(1)}};
+    EXPECT_THROW(Database(file.string(), older), StorageError);
+    // Owner-only: the store holds password and session digests.
+    auto perms = std::filesystem::status(file).permissions();
+    EXPECT_EQ(perms & (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
+              std::filesystem::perms::none);
+    std::filesystem::remove(file);
+    std::filesystem::remove(file.string() + "-wal");
+    std::filesystem::remove(file.string() + "-shm");
+
+    constexpr std::array unordered = {Migration{2, "SELECT 1"}, Migration{1, "SELECT 1"}};
+    const Schema bad[] = {{"bad", unordered}};
+    EXPECT_THROW(Database(":memory:", bad), StorageError);
+}
+
+TEST(Storage, InnerTransactionsAreSavepointsOfTheOuterOne) {
+    Database database(":memory:", kSchemas);
+    {
+        auto db = database.lock();
+        auto outer = db.transaction();
+        db.query("INSERT INTO notes (body) VALUES ('kept')").run();
+        {
+            auto inner = db.transaction();
+            db.query("INSERT INTO notes (body) VALUES ('undone')").run();
+        }  // rolled back alone
+        {
+            auto inner = db.transaction();
+            db.query("INSERT INTO notes (body) VALUES ('committed inside')").run();
+            inner.commit();
+        }
+        outer.commit();
+    }
+    EXPECT_EQ(count(database, "notes"), 2);
+    {
+        auto db = database.lock();
+        auto outer = db.transaction();
+        auto inner = db.transaction();
+        db.query("INSERT INTO notes (body) VALUES ('lost with the outer one')").run();
+        inner.commit();
+    }
+    EXPECT_EQ(count(database, "notes"), 2);
+}
+
+TEST(Storage, PagedListCountsPagesAndMaps) {
+    Database database(":memory:", kSchemas);
+    {
+        auto db = database.lock();
+        for (int i = 1; i <= 5; ++i) db.query("INSERT INTO notes (body, seq) VALUES (?, ?)").with("n" + std::to_string(i), i).run();
+        db.query("INSERT INTO notes (body, seq) VALUES ('other', 9)").run();
+    }
+    struct Case {
+        std::int64_t current, pageSize;
+        std::vector<std::string> records;
+    } cases[] = {
+        {1, 2, {"n1", "n2"}},
+        {3, 2, {"n5"}},
+        {4, 2, {}},  // past the end: empty page, same total
+        {1, 100, {"n1", "n2", "n3", "n4", "n5"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.current) + "/" + std::to_string(c.pageSize));
+        auto db = database.lock();
+        auto body = pagedList(
+            db, Page{c.current, c.pageSize},
+            {.count = "SELECT COUNT(*) FROM notes WHERE body LIKE ?",
+             .rows = "SELECT body FROM notes WHERE body LIKE ? ORDER BY seq"},
+            [](const Query& row) { return row.text(0); }, "n%");
+        EXPECT_EQ(body["total"], 5);
+        EXPECT_EQ(body["current"], c.current);
+        EXPECT_EQ(body["pageSize"], c.pageSize);
+        EXPECT_EQ(body["records"], nlohmann::json(c.records));
+    }
+}
+
+}  // namespace
