@@ -1,13 +1,13 @@
 import { Center, Loader } from '@mantine/core';
 import { lazy, Suspense } from 'react';
 import { SignInScreens } from './auth/SignInScreens';
-import { ThemeRoot } from './frame/theme/ThemeRoot';
-import { Toaster } from './frame/toasts/toasts';
-import { ServicesProvider, type AppServices } from './services';
+import { ThemeRoot } from './ui/theme/ThemeRoot';
+import { Toaster } from './ui/toasts/toasts';
+import { ServicesProvider, type AppServices } from './session/services';
 import { useSession } from './session/useSession';
 
 // The frame and its views load after sign-in, keeping the sign-in screen light.
-const Frame = lazy(() => import('./frame/Frame').then((module) => ({ default: module.Frame })));
+const Frame = lazy(() => import('./shell/Frame').then((module) => ({ default: module.Frame })));
 
 function SessionGate() {
   const session = useSession();

@@ -1,5 +1,5 @@
 import { createAppApi, invoke, isDesktop } from './host';
-import type { AppServices } from './services';
+import type { AppServices } from './session/services';
 import { iamPort } from './session/iamAdapter';
 import { SessionStore } from './session/sessionStore';
 import { browserTokenVault, desktopTokenVault } from './session/tokenVault';

@@ -4,8 +4,8 @@ import '@mantine/notifications/styles.css';
 import { createRoot } from 'react-dom/client';
 import { App } from './App';
 import { createServices } from './bootstrap';
-import { installFatalBanner } from './frame/fatalBanner';
-import { installWindowDrag } from './frame/windowDrag';
+import { installFatalBanner } from './shell/fatalBanner';
+import { installWindowDrag } from './shell/windowDrag';
 import { hostBridge, invoke, isDesktop, silenceStaleResourceRejections } from './host';
 
 async function start(): Promise<void> {

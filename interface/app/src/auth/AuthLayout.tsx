@@ -1,6 +1,6 @@
 import { Paper, Stack, Text, Title } from '@mantine/core';
 import type { ReactNode } from 'react';
-import { BrandMark } from '../components/BrandMark';
+import { BrandMark } from '../ui/BrandMark';
 import './auth.css';
 
 export interface AuthLayoutProps {

@@ -1,8 +1,8 @@
 import { Anchor, Button, Stack, Text } from '@mantine/core';
 import { useState } from 'react';
-import { SubmitForm } from '../frame/forms/SubmitForm';
-import { toast } from '../frame/toasts/toasts';
-import { useServices } from '../services';
+import { SubmitForm } from '../ui/forms/SubmitForm';
+import { toast } from '../ui/toasts/toasts';
+import { useServices } from '../session/services';
 import { AuthLayout } from './AuthLayout';
 import { EmailField } from './EmailField';
 import { FormError } from './FormError';

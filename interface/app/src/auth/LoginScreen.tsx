@@ -1,8 +1,8 @@
 import { Anchor, Button, Group, PasswordInput, Stack } from '@mantine/core';
 import { errorText } from '@tavio/norvel-api';
 import { useState } from 'react';
-import { SubmitForm } from '../frame/forms/SubmitForm';
-import { useServices } from '../services';
+import { SubmitForm } from '../ui/forms/SubmitForm';
+import { useServices } from '../session/services';
 import { AuthLayout } from './AuthLayout';
 import { EmailField } from './EmailField';
 import { FormError } from './FormError';

@@ -1,7 +1,7 @@
 import { Anchor, Button, Stack } from '@mantine/core';
 import { useState } from 'react';
-import { SubmitForm } from '../frame/forms/SubmitForm';
-import { useServices } from '../services';
+import { SubmitForm } from '../ui/forms/SubmitForm';
+import { useServices } from '../session/services';
 import { AuthLayout } from './AuthLayout';
 import { EmailField } from './EmailField';
 import { FormError } from './FormError';

@@ -1,8 +1,8 @@
 import { createContext, useContext } from 'react';
-import type { CaseListItem, CaseSnapshot } from '../views/cases/caseSnapshot';
-import type { FrameEvent, FrameSignals, FrameState } from './frameState';
+import type { CaseListItem, CaseSnapshot } from './caseSnapshot';
+import type { FrameEvent, FrameSignals, FrameState } from '../shell/frameState';
 import type { OpenTarget } from './openTarget';
-import type { ViewId } from './views';
+import type { ViewId } from '../shell/views';
 
 /** What the frame hands to every view. */
 export interface FrameApi {

@@ -1,6 +1,6 @@
 import { errorText } from '@tavio/norvel-api';
 import { useCallback, useRef, useState } from 'react';
-import { emptySnapshot, type CaseSnapshot } from '../views/cases/caseSnapshot';
+import { emptySnapshot, type CaseSnapshot } from './caseSnapshot';
 
 export interface SnapshotState {
   snapshot: CaseSnapshot;

@@ -2,7 +2,7 @@ import { describe, expect, it, vi } from 'vitest';
 import { chooseTenant } from './chooseTenant';
 import { displayName } from './displayName';
 import { SessionStore } from './sessionStore';
-import { sessionKeys, type KeyValueStorage } from './storage';
+import { sessionKeys, type KeyValueStorage } from '../host/storage';
 import { browserTokenVault, desktopTokenVault } from './tokenVault';
 import type { CurrentUser, IamPort, TenantItem } from './types';
 

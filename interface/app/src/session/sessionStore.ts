@@ -1,6 +1,6 @@
 import { chooseTenant } from './chooseTenant';
 import { noTenantAtSignIn } from './errors';
-import { readKey, sessionKeys, writeKey, type KeyValueStorage } from './storage';
+import { readKey, sessionKeys, writeKey, type KeyValueStorage } from '../host/storage';
 import type { TokenVault } from './tokenVault';
 import type { CurrentUser, EmailCodePurpose, IamPort, SessionRecord, TenantItem, UserProfile } from './types';
 

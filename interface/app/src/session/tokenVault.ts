@@ -1,4 +1,4 @@
-import { readKey, sessionKeys, writeKey, type KeyValueStorage } from './storage';
+import { readKey, sessionKeys, writeKey, type KeyValueStorage } from '../host/storage';
 
 /**
  * Where the session token is kept between runs. In the browser it is a

@@ -1,5 +1,5 @@
 import { useSyncExternalStore } from 'react';
-import { useServices } from '../services';
+import { useServices } from './services';
 import type { SessionState } from './sessionStore';
 
 /** The session as screens see it; re-renders on every announced change. */

@@ -1,6 +1,6 @@
 import { Button, Group, Modal, Stack, Text } from '@mantine/core';
 import type { ReactNode } from 'react';
-import { SubmitForm } from '../../frame/forms/SubmitForm';
+import { SubmitForm } from '../../ui/forms/SubmitForm';
 import { FormError } from '../FormError';
 
 export interface AccountDialogProps {

@@ -1,5 +1,5 @@
-import { toast } from '../../frame/toasts/toasts';
-import { useServices } from '../../services';
+import { toast } from '../../ui/toasts/toasts';
+import { useServices } from '../../session/services';
 import { useSession } from '../../session/useSession';
 import { NewPasswordFields } from '../NewPasswordFields';
 import { useNewPasswordForm } from '../useNewPasswordForm';

@@ -1,8 +1,8 @@
 import { TextInput } from '@mantine/core';
 import { errorText } from '@tavio/norvel-api';
 import { useState } from 'react';
-import { toast } from '../../frame/toasts/toasts';
-import { useServices } from '../../services';
+import { toast } from '../../ui/toasts/toasts';
+import { useServices } from '../../session/services';
 import { AccountDialog } from './AccountDialog';
 import type { DialogProps } from './ChangePasswordDialog';
 

@@ -1,5 +1,5 @@
 import { IconFolderDown } from '@tabler/icons-react';
-import { ViewEmptyState } from '../ViewEmptyState';
+import { ViewEmptyState } from '../../ui/ViewEmptyState';
 
 export function ImportView() {
   return (

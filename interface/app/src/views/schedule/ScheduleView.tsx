@@ -1,7 +1,7 @@
 import { IconCalendarEvent } from '@tabler/icons-react';
 import { Text } from '@mantine/core';
 import { ContextPane } from '../../frame/ContextPane';
-import { ViewEmptyState } from '../ViewEmptyState';
+import { ViewEmptyState } from '../../ui/ViewEmptyState';
 
 export function ScheduleView() {
   return (

@@ -1,5 +1,5 @@
 import { IconScale } from '@tabler/icons-react';
-import { ViewEmptyState } from '../ViewEmptyState';
+import { ViewEmptyState } from '../../ui/ViewEmptyState';
 
 export function StatutesView() {
   return (

@@ -1,6 +1,6 @@
 import { todayLocal, type FormValues, type LocalTool } from '@tavio/legal-calc';
 import { useState } from 'react';
-import { LocalToolFields, ToolLayout, type ToolLayoutKind } from '../../components/calculator';
+import { LocalToolFields, ToolLayout, type ToolLayoutKind } from '../../ui/calculator';
 
 export interface LocalToolPanelProps {
   tool: LocalTool;

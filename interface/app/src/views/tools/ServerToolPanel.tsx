@@ -11,8 +11,8 @@ import {
   type ServerRunResult,
 } from '@tavio/legal-calc';
 import { useMemo, useRef, useState } from 'react';
-import { ServerFields, ToolLayout } from '../../components/calculator';
-import { useServices } from '../../services';
+import { ServerFields, ToolLayout } from '../../ui/calculator';
+import { useServices } from '../../session/services';
 
 /**
  * A server calculator: the form built from its schema, checked field by field on "计算",

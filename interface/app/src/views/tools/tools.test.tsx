@@ -5,7 +5,7 @@ import { cleanup, fireEvent, render, screen, waitFor, within } from '@testing-li
 import userEvent from '@testing-library/user-event';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { FrameContext, type FrameApi } from '../../frame/FrameContext';
-import { ServicesProvider, type AppServices } from '../../services';
+import { ServicesProvider, type AppServices } from '../../session/services';
 import { ToolsView } from './ToolsView';
 
 afterEach(() => {

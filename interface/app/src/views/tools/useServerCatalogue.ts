@@ -1,7 +1,7 @@
 import { errorText } from '@tavio/norvel-api';
 import { readServerCatalogue, TOOLS_DIRECTORY_TEXTS, type ServerCalculator } from '@tavio/legal-calc';
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { useServices } from '../../services';
+import { useServices } from '../../session/services';
 
 export interface ServerCatalogue {
   calculators: ServerCalculator[];

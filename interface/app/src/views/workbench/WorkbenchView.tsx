@@ -1,5 +1,5 @@
 import { IconLayoutDashboard } from '@tabler/icons-react';
-import { ViewEmptyState } from '../ViewEmptyState';
+import { ViewEmptyState } from '../../ui/ViewEmptyState';
 
 export function WorkbenchView() {
   return (

@@ -1,7 +1,7 @@
 import { Badge, Tooltip, UnstyledButton } from '@mantine/core';
 import { IconSearch } from '@tabler/icons-react';
 import { AccountMenu } from './AccountMenu';
-import { useFrame } from './FrameContext';
+import { useFrame } from '../frame/FrameContext';
 import { viewIcons } from './railIcons';
 import { shortcutText, views } from './views';
 

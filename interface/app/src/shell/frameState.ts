@@ -1,4 +1,4 @@
-import type { CaseListItem } from '../views/cases/caseSnapshot';
+import type { CaseListItem } from '../frame/caseSnapshot';
 import type { ViewId } from './views';
 
 /** A one-shot request to a view: the frame bumps the counter to fire it again. */

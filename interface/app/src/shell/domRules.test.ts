@@ -1,7 +1,7 @@
 // @vitest-environment happy-dom
 import { beforeEach, describe, expect, it } from 'vitest';
 import { showFatalBanner } from './fatalBanner';
-import { decideEnter } from './forms/enterKey';
+import { decideEnter } from '../ui/forms/enterKey';
 import { isDialogOpen } from './shortcuts';
 import { windowGesture } from './windowDrag';
 

@@ -1,4 +1,4 @@
-import type { OpenTarget } from '../openTarget';
+import type { OpenTarget } from '../../frame/openTarget';
 import { shortcutText, views, type ViewId } from '../views';
 import type { CloudGroup } from './cloudSearch';
 

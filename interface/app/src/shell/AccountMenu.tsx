@@ -3,7 +3,7 @@ import { IconLogout, IconMessageReport, IconSettings } from '@tabler/icons-react
 import { displayName } from '../session/displayName';
 import { useSession } from '../session/useSession';
 import type { SessionState } from '../session/sessionStore';
-import { useFrame } from './FrameContext';
+import { useFrame } from '../frame/FrameContext';
 
 /** The letter in the avatar: of the display name, else of the e-mail, else of the product name. */
 export function avatarLetter(session: SessionState): string {

@@ -1,9 +1,9 @@
 import { Button, Group, Modal, Select, Stack, Text, Textarea } from '@mantine/core';
 import { errorText } from '@tavio/norvel-api';
 import { useState } from 'react';
-import { SubmitForm } from '../frame/forms/SubmitForm';
-import { toast } from '../frame/toasts/toasts';
-import { useServices } from '../services';
+import { SubmitForm } from '../../ui/forms/SubmitForm';
+import { toast } from '../../ui/toasts/toasts';
+import { useServices } from '../../session/services';
 
 const categories = [
   { value: 'bug', label: '问题反馈' },

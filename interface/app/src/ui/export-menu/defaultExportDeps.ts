@@ -1,4 +1,4 @@
-import { toast } from '../../frame/toasts/toasts';
+import { toast } from '../toasts/toasts';
 import { openCasePath, saveCaseFile } from '../../host/localCommands';
 import type { ExportDeps } from './exportAndSave';
 import { fetchExportFont } from './exportFont';

@@ -1,6 +1,6 @@
 import type { Api } from '@tavio/norvel-api';
 import { createContext, useContext, type ReactNode } from 'react';
-import type { SessionStore } from './session/sessionStore';
+import type { SessionStore } from './sessionStore';
 
 /** The objects made once at start-up and shared by every screen. */
 export interface AppServices {

@@ -1,5 +1,5 @@
 import { useSyncExternalStore } from 'react';
-import { readKey, writeKey } from '../../session/storage';
+import { readKey, writeKey } from '../../host/storage';
 
 // Interface preferences: read at start and on every change (also from another
 // window of the same origin), and announced to the whole interface at once.

@@ -1,7 +1,7 @@
 import { Group, Kbd, Modal, Text, TextInput } from '@mantine/core';
 import { IconSearch } from '@tabler/icons-react';
 import { useEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
-import { useServices } from '../../services';
+import { useServices } from '../../session/services';
 import { readCloudGroups, type CloudGroup } from './cloudSearch';
 import {
   cloudPaletteGroups,

@@ -1,9 +1,9 @@
 import { Button, NavLink, SegmentedControl, Select, Stack, Text, TextInput, Title } from '@mantine/core';
 import { IconArrowLeft, IconSearch } from '@tabler/icons-react';
 import { useEffect, useState } from 'react';
-import { ChangePasswordDialog } from '../auth/dialogs/ChangePasswordDialog';
-import { EditProfileDialog } from '../auth/dialogs/EditProfileDialog';
-import { JoinFirmDialog } from '../auth/dialogs/JoinFirmDialog';
+import { ChangePasswordDialog } from '../../auth/dialogs/ChangePasswordDialog';
+import { EditProfileDialog } from '../../auth/dialogs/EditProfileDialog';
+import { JoinFirmDialog } from '../../auth/dialogs/JoinFirmDialog';
 import {
   fontSizeChoices,
   setFontSizePreference,
@@ -12,10 +12,10 @@ import {
   usePreferences,
   type FontSizeChoice,
   type ThemeChoice,
-} from '../frame/theme/preferences';
-import { desktopServiceBaseUrl, invoke, isDesktop, serviceBaseUrl } from '../host';
-import { useServices } from '../services';
-import { useSession } from '../session/useSession';
+} from '../../ui/theme/preferences';
+import { desktopServiceBaseUrl, invoke, isDesktop, serviceBaseUrl } from '../../host';
+import { useServices } from '../../session/services';
+import { useSession } from '../../session/useSession';
 import { environmentLabel, searchGroups, sectionGroups, sections, type ItemGroup, type SectionKey, type SettingItem } from './settingsItems';
 import './settings.css';
 

@@ -1,4 +1,4 @@
-import type { OpenTarget } from '../openTarget';
+import type { OpenTarget } from '../../frame/openTarget';
 
 // Hits of the service's search, reduced to what the palette shows. The answer
 // is outside input: anything that is not a usable hit is dropped here.
