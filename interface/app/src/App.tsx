@@ -6,8 +6,12 @@ import { Toaster } from './ui/toasts/toasts';
 import { ServicesProvider, type AppServices } from './session/services';
 import { useSession } from './session/useSession';
 
-// The frame and its views load after sign-in, keeping the sign-in screen light.
-const Frame = lazy(() => import('./shell/Frame').then((module) => ({ default: module.Frame })));
+// The frame and its views load after sign-in, keeping the sign-in screen light. The frame
+// only shows the views it is given; this is where they meet.
+const Frame = lazy(async () => {
+  const [{ Frame: Shell }, { views }] = await Promise.all([import('./shell/Frame'), import('./views')]);
+  return { default: () => <Shell views={views} /> };
+});
 
 function SessionGate() {
   const session = useSession();

@@ -1,7 +1,8 @@
 import { ActionIcon, Badge, Group, Text, Tooltip } from '@mantine/core';
-import { IconLayoutSidebarLeftCollapse, IconLayoutSidebarLeftExpand } from '@tabler/icons-react';
+import { IconLayoutSidebarLeftCollapse } from '@tabler/icons-react';
 import type { ReactNode } from 'react';
 import { createPortal } from 'react-dom';
+import { shortcutLabel } from '../ui/shortcutLabel';
 import { useFrame } from './FrameContext';
 
 export interface ContextPaneProps {
@@ -13,14 +14,14 @@ export interface ContextPaneProps {
 
 /** A view's list in the frame's context pane, under a header with the collapse button. */
 export function ContextPane({ title, count, actions, children }: ContextPaneProps) {
-  const { paneElement, dispatch } = useFrame();
+  const { paneElement, togglePane } = useFrame();
   if (!paneElement) return null;
   return createPortal(
     <div className="context-pane-inner">
       <Group className="pane-header" data-window-drag="" gap={6} wrap="nowrap" justify="space-between">
         <Group gap={6} wrap="nowrap">
-          <Tooltip label="收起侧栏（⌘⇧S）">
-            <ActionIcon variant="subtle" color="gray" aria-label="收起侧栏" onClick={() => dispatch({ type: 'togglePane' })}>
+          <Tooltip label={`收起侧栏（${shortcutLabel('S', { shift: true })}）`}>
+            <ActionIcon variant="subtle" color="gray" aria-label="收起侧栏" onClick={togglePane}>
               <IconLayoutSidebarLeftCollapse size={18} stroke={1.6} />
             </ActionIcon>
           </Tooltip>
@@ -38,17 +39,5 @@ export function ContextPane({ title, count, actions, children }: ContextPaneProp
       <div className="pane-body">{children}</div>
     </div>,
     paneElement,
-  );
-}
-
-/** Shown in the content column while the view's pane is collapsed. */
-export function ExpandPaneButton() {
-  const { dispatch } = useFrame();
-  return (
-    <Tooltip label="展开侧栏（⌘⇧S）">
-      <ActionIcon variant="subtle" color="gray" aria-label="展开侧栏" onClick={() => dispatch({ type: 'togglePane' })} className="expand-pane">
-        <IconLayoutSidebarLeftExpand size={18} stroke={1.6} />
-      </ActionIcon>
-    </Tooltip>
   );
 }

@@ -1,27 +1,44 @@
 import { createContext, useContext } from 'react';
 import type { CaseListItem, CaseSnapshot } from './caseSnapshot';
-import type { FrameEvent, FrameSignals, FrameState } from '../shell/frameState';
 import type { OpenTarget } from './openTarget';
-import type { ViewId } from '../shell/views';
+import type { ViewDefinition, ViewIntent } from './viewDefinition';
 
-/** What the frame hands to every view. */
+/** The case shown in place of the case list, with the tab and draft it opened on. */
+export interface OpenCase {
+  item: CaseListItem;
+  tab: string | null;
+  draftId: string | null;
+}
+
+/** What the frame hands to every view: where we are, how to go elsewhere, the shared case snapshot. */
 export interface FrameApi {
-  state: FrameState;
-  dispatch: (event: FrameEvent) => void;
+  /** Every view in rail order. */
+  views: readonly ViewDefinition[];
+  /** The id of the view on screen. */
+  view: string;
+  navigate: (view: string) => void;
+  /**
+   * Asks a view to do something: switches to it (unless `stay`) and hands it the intent,
+   * which its `useViewIntent` handler takes once.
+   */
+  send: (view: string, action: string, payload?: unknown, options?: { stay?: boolean }) => void;
+  /** The intent waiting for its view, if any. */
+  intent: ViewIntent | null;
+  consumeIntent: (serial: number) => void;
+  openTarget: (target: OpenTarget | null) => Promise<void>;
+
+  openCase: OpenCase | null;
+  showCase: (item: CaseListItem, tab?: string | null, draftId?: string | null) => void;
+  closeCase: () => void;
+  openMatter: (matterId: string, tab?: string) => Promise<void>;
   snapshot: CaseSnapshot;
   snapshotLoading: boolean;
   snapshotError: string | null;
   reloadSnapshot: () => Promise<CaseSnapshot | null>;
-  navigate: (view: ViewId) => void;
-  openCase: (item: CaseListItem) => void;
-  openMatter: (matterId: string, tab?: string) => Promise<void>;
-  openTarget: (target: OpenTarget | null) => Promise<void>;
-  signOut: () => Promise<void>;
-  signals: FrameSignals;
+
   /** The element views render their context list into. */
   paneElement: HTMLElement | null;
-  /** Opens the tool drawer on a local tool ("fee", "deadline", ...). */
-  openToolDrawer: (toolId: string) => void;
+  togglePane: () => void;
 }
 
 export const FrameContext = createContext<FrameApi | null>(null);

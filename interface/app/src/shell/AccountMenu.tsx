@@ -3,7 +3,7 @@ import { IconLogout, IconMessageReport, IconSettings } from '@tabler/icons-react
 import { displayName } from '../session/displayName';
 import { useSession } from '../session/useSession';
 import type { SessionState } from '../session/sessionStore';
-import { useFrame } from '../frame/FrameContext';
+import { shortcutLabel } from '../ui/shortcutLabel';
 
 /** The letter in the avatar: of the display name, else of the e-mail, else of the product name. */
 export function avatarLetter(session: SessionState): string {
@@ -18,9 +18,15 @@ export function accountLine(session: SessionState): string {
   return profile?.name?.trim() && session.record.email ? `${session.record.email} · ${firm}` : firm;
 }
 
-export function AccountMenu() {
+export interface AccountMenuProps {
+  signingOut: boolean;
+  onSettings: () => void;
+  onFeedback: () => void;
+  onSignOut: () => void;
+}
+
+export function AccountMenu({ signingOut, onSettings, onFeedback, onSignOut }: AccountMenuProps) {
   const session = useSession();
-  const { state, dispatch, signOut } = useFrame();
   const email = session.record.email;
   const name = displayName(session.user?.profile, email) ?? email ?? '未登录';
   const letter = avatarLetter(session);
@@ -51,21 +57,21 @@ export function AccountMenu() {
           </Stack>
         </Group>
         <Menu.Divider />
-        <Menu.Item leftSection={<IconSettings size={16} />} rightSection={<Text size="xs" c="dimmed">⌘,</Text>} onClick={() => dispatch({ type: 'setSettings', open: true })}>
+        <Menu.Item leftSection={<IconSettings size={16} />} rightSection={<Text size="xs" c="dimmed">{shortcutLabel(',')}</Text>} onClick={onSettings}>
           设置…
         </Menu.Item>
-        <Menu.Item leftSection={<IconMessageReport size={16} />} onClick={() => dispatch({ type: 'setFeedback', open: true })}>
+        <Menu.Item leftSection={<IconMessageReport size={16} />} onClick={onFeedback}>
           反馈…
         </Menu.Item>
         <Menu.Divider />
         <Menu.Item
           color="red"
           leftSection={<IconLogout size={16} />}
-          disabled={state.signingOut}
+          disabled={signingOut}
           closeMenuOnClick={false}
-          onClick={() => void signOut()}
+          onClick={onSignOut}
         >
-          {state.signingOut ? '正在退出…' : '退出登录'}
+          {signingOut ? '正在退出…' : '退出登录'}
         </Menu.Item>
       </Menu.Dropdown>
     </Menu>

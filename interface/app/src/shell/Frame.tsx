@@ -1,52 +1,31 @@
-import { useCallback, useEffect, useMemo, useReducer, useRef, useState, type ComponentType } from 'react';
+import { Center, Loader } from '@mantine/core';
+import { Suspense, useCallback, useEffect, useMemo, useReducer, useRef, useState } from 'react';
+import { FrameContext, type CaseListItem, type FrameApi, type OpenTarget, type ViewDefinition } from '../frame';
+import { loadCaseSnapshot } from '../frame/caseSnapshot';
+import { useCaseSnapshot } from '../frame/useCaseSnapshot';
 import { useServices } from '../session/services';
-import { FeedbackDialog } from './settings/FeedbackDialog';
-import { SettingsOverlay } from './settings/SettingsOverlay';
-import { loadCaseSnapshot, type CaseListItem } from '../frame/caseSnapshot';
-import { CasesView } from '../views/cases/CasesView';
-import { ChatView } from '../views/chat/ChatView';
-import { ImportView } from '../views/import/ImportView';
-import { RecordingView } from '../views/recording/RecordingView';
-import { ScheduleView } from '../views/schedule/ScheduleView';
-import { StatutesView } from '../views/statutes/StatutesView';
-import { paletteTools, ToolDrawer, ToolsView, useToolDrawer } from '../views/tools';
-import { WorkbenchView } from '../views/workbench/WorkbenchView';
-import { WorkspacesView } from '../views/workspaces/WorkspacesView';
-import { ExpandPaneButton } from '../frame/ContextPane';
-import { FrameContext, type FrameApi } from '../frame/FrameContext';
+import { toast } from '../ui/toasts/toasts';
+import { shortcutLabel } from '../ui/shortcutLabel';
+import { ExpandPaneButton } from './ExpandPaneButton';
 import { frameReducer, initialFrameState } from './frameState';
-import type { OpenTarget } from '../frame/openTarget';
 import { CommandPalette } from './palette/CommandPalette';
 import type { PaletteAction } from './palette/paletteItems';
 import { Rail } from './Rail';
-import { decideShortcut, isDialogOpen, isMacPlatform, type ShortcutAction } from './shortcuts';
-import { toast } from '../ui/toasts/toasts';
-import { useCaseSnapshot } from '../frame/useCaseSnapshot';
-import { viewInfo, type ViewId } from './views';
+import { FeedbackDialog } from './settings/FeedbackDialog';
+import { SettingsOverlay } from './settings/SettingsOverlay';
+import { useShortcuts } from './useShortcuts';
 import './frame.css';
 
-const viewComponents: Record<ViewId, ComponentType> = {
-  workbench: WorkbenchView,
-  chat: ChatView,
-  cases: CasesView,
-  workspaces: WorkspacesView,
-  schedule: ScheduleView,
-  tools: ToolsView,
-  import: ImportView,
-  recording: RecordingView,
-  statutes: StatutesView,
-};
-
 /** Views that read the case snapshot reload it whenever they are shown. */
-const snapshotViews: ReadonlySet<ViewId> = new Set(['cases', 'workbench', 'schedule']);
+const snapshotViews: ReadonlySet<string> = new Set(['cases', 'workbench', 'schedule']);
 
 const paneAnimationMs = 240;
 
-export function Frame() {
+/** The signed-in window: the rail, the context pane and the current view, from the list it is given. */
+export function Frame({ views }: { views: readonly ViewDefinition[] }) {
   const { api, session } = useServices();
-  const [state, dispatch] = useReducer(frameReducer, initialFrameState);
+  const [state, dispatch] = useReducer(frameReducer, views[0]?.id ?? '', initialFrameState);
   const [paneElement, setPaneElement] = useState<HTMLElement | null>(null);
-  const toolDrawer = useToolDrawer();
   const contentRef = useRef<HTMLElement>(null);
 
   const load = useCallback(() => loadCaseSnapshot(api), [api]);
@@ -80,14 +59,26 @@ export function Frame() {
   }, [state.view, openCaseId]);
 
   const navigate = useCallback(
-    (view: ViewId) => {
+    (view: string) => {
       dispatch({ type: 'navigate', view });
       if (snapshotViews.has(view)) void reload();
     },
     [reload],
   );
 
-  const openCase = useCallback((item: CaseListItem) => dispatch({ type: 'openCase', item }), []);
+  const send = useCallback(
+    (view: string, action: string, payload?: unknown, options?: { stay?: boolean }) => {
+      const stay = options?.stay ?? false;
+      dispatch({ type: 'send', view, action, payload, stay });
+      if (!stay && snapshotViews.has(view)) void reload();
+    },
+    [reload],
+  );
+
+  const showCase = useCallback(
+    (item: CaseListItem, tab?: string | null, draftId?: string | null) => dispatch({ type: 'openCase', item, tab: tab ?? null, draftId: draftId ?? null }),
+    [],
+  );
 
   const snapshotRef = useRef(snapshot);
   snapshotRef.current = snapshot;
@@ -114,21 +105,19 @@ export function Frame() {
         toast.info('这条内容没有对应的页面');
         return;
       }
-      switch (target.kind) {
-        case 'matter':
-          await openMatter(target.matterId, target.tab);
-          return;
-        case 'workspace':
-          navigate('workspaces');
-          dispatch({ type: 'fire', signal: 'workspaceFocus', value: target.workspaceId });
-          return;
-        case 'task':
-          navigate('schedule');
-          dispatch({ type: 'focusTask', taskId: target.taskId });
-          return;
+      // An open case is frame state; every other target goes to the view that declares it.
+      if (target.kind === 'matter') {
+        await openMatter(target.matterId, target.tab);
+        return;
       }
+      const view = views.find((v) => v.opens?.includes(target.kind));
+      if (!view) {
+        toast.info('这条内容没有对应的页面');
+        return;
+      }
+      send(view.id, 'open', target);
     },
-    [navigate, openMatter],
+    [views, openMatter, send],
   );
 
   const signOut = useCallback(async () => {
@@ -145,32 +134,25 @@ export function Frame() {
       switch (action.kind) {
         case 'openCase': {
           const item = snapshotRef.current.cases.find((c) => c.id === action.caseId);
-          if (item) openCase(item);
+          if (item) showCase(item);
           return;
         }
-        case 'newCase':
-          navigate('cases');
-          dispatch({ type: 'fire', signal: 'newCase' });
-          return;
-        case 'workspaceAction':
-          navigate('workspaces');
-          dispatch({ type: 'fire', signal: 'workspaceAction', value: action.action });
-          return;
         case 'navigate':
           navigate(action.view);
           return;
-        case 'openTool':
-          toolDrawer.open(action.toolId);
+        case 'send':
+          send(action.view, action.action, action.payload, { stay: action.stay });
           return;
         case 'openTarget':
           void openTarget(action.target);
           return;
       }
     },
-    [navigate, openCase, openTarget, toolDrawer.open],
+    [navigate, send, showCase, openTarget],
   );
 
-  useShortcuts(state, (action) => {
+  const viewIds = useMemo(() => views.map((v) => v.id), [views]);
+  useShortcuts(state, viewIds, (action) => {
     switch (action.kind) {
       case 'closeSettings':
         dispatch({ type: 'setSettings', open: false });
@@ -193,35 +175,73 @@ export function Frame() {
     }
   });
 
+  const consumeIntent = useCallback((serial: number) => dispatch({ type: 'consumeIntent', serial }), []);
+  const closeCase = useCallback(() => dispatch({ type: 'closeCase' }), []);
+  const togglePane = useCallback(() => dispatch({ type: 'togglePane' }), []);
+
   const frameApi: FrameApi = useMemo(
     () => ({
-      state,
-      dispatch,
+      views,
+      view: state.view,
+      navigate,
+      send,
+      intent: state.intent,
+      consumeIntent,
+      openTarget,
+      openCase: state.openCase,
+      showCase,
+      closeCase,
+      openMatter,
       snapshot,
       snapshotLoading: snapshotState.loading,
       snapshotError: snapshotState.error,
       reloadSnapshot: reload,
-      navigate,
-      openCase,
-      openMatter,
-      openTarget,
-      signOut,
-      signals: state.signals,
       paneElement,
-      openToolDrawer: toolDrawer.open,
+      togglePane,
     }),
-    [state, snapshot, snapshotState.loading, snapshotState.error, reload, navigate, openCase, openMatter, openTarget, signOut, paneElement, toolDrawer.open],
+    [
+      views,
+      state.view,
+      state.intent,
+      state.openCase,
+      navigate,
+      send,
+      consumeIntent,
+      openTarget,
+      showCase,
+      closeCase,
+      openMatter,
+      snapshot,
+      snapshotState.loading,
+      snapshotState.error,
+      reload,
+      paneElement,
+      togglePane,
+    ],
   );
 
-  const info = viewInfo(state.view);
-  const showPane = info.hasPane && !state.openCase;
-  const View = viewComponents[state.view];
+  const current = views.find((v) => v.id === state.view) ?? views[0];
+  const showPane = (current?.pane ?? false) && !state.openCase;
+  const View = current?.component;
   const paletteCases = useMemo(() => snapshot.cases.map((c) => ({ id: c.id, name: c.name, roleLabel: c.roleLabel })), [snapshot]);
+  const viewShortcut = useCallback((index: number) => (index < 9 ? shortcutLabel(String(index + 1)) : ''), []);
 
   return (
     <FrameContext.Provider value={frameApi}>
       <div className="frame" data-pane-animating={state.paneAnimating || undefined}>
-        <Rail />
+        <Rail
+          views={views}
+          current={state.view}
+          caseCount={snapshot.cases.length}
+          onNavigate={navigate}
+          onSearch={() => dispatch({ type: 'setPalette', open: true })}
+          account={{
+            signingOut: state.signingOut,
+            onSettings: () => dispatch({ type: 'setSettings', open: true }),
+            onFeedback: () => dispatch({ type: 'setFeedback', open: true }),
+            onSignOut: () => void signOut(),
+          }}
+        />
         <aside
           id="context-pane"
           aria-label="上下文列表"
@@ -233,20 +253,26 @@ export function Frame() {
         />
         <main className="frame-content" ref={contentRef} data-pane-expand={(showPane && state.paneCollapsed) || undefined}>
           {state.view !== 'chat' && <div className="content-drag-strip" data-drag-strip="" />}
-          {showPane && state.paneCollapsed && <ExpandPaneButton />}
+          {showPane && state.paneCollapsed && <ExpandPaneButton onClick={togglePane} />}
           <div key={`${state.view}:${openCaseId ?? ''}`} className="frame-enter">
-            <View />
+            <Suspense fallback={<ViewLoading />}>{View && <View />}</Suspense>
           </div>
         </main>
       </div>
+      <Suspense fallback={null}>
+        {views.map((view) => {
+          const Overlay = view.overlay;
+          return Overlay ? <Overlay key={view.id} /> : null;
+        })}
+      </Suspense>
       <CommandPalette
         opened={state.paletteOpen}
         onClose={() => dispatch({ type: 'setPalette', open: false })}
         cases={paletteCases}
-        tools={paletteTools}
+        views={views}
+        viewShortcut={viewShortcut}
         onAction={runPaletteAction}
       />
-      <ToolDrawer drawer={toolDrawer} />
       {state.settingsOpen && (
         <SettingsOverlay
           onClose={() => dispatch({ type: 'setSettings', open: false })}
@@ -263,26 +289,10 @@ export function Frame() {
   );
 }
 
-/** The frame's key listener: on the whole window, in the capture phase. */
-function useShortcuts(state: ReturnType<typeof frameReducer>, run: (action: ShortcutAction) => void) {
-  const latest = useRef({ state, run });
-  latest.current = { state, run };
-  useEffect(() => {
-    const isMac = isMacPlatform();
-    const onKeyDown = (event: KeyboardEvent) => {
-      const { state: s, run: act } = latest.current;
-      const action = decideShortcut(event, {
-        isMac,
-        settingsOpen: s.settingsOpen,
-        paletteOpen: s.paletteOpen,
-        dialogOpen: isDialogOpen(),
-        caseOpen: s.openCase !== null,
-      });
-      if (!action) return;
-      event.preventDefault();
-      act(action);
-    };
-    window.addEventListener('keydown', onKeyDown, true);
-    return () => window.removeEventListener('keydown', onKeyDown, true);
-  }, []);
+function ViewLoading() {
+  return (
+    <Center h="60vh">
+      <Loader size="sm" />
+    </Center>
+  );
 }

@@ -1,64 +1,38 @@
-import type { CaseListItem } from '../frame/caseSnapshot';
-import type { ViewId } from './views';
-
-/** A one-shot request to a view: the frame bumps the counter to fire it again. */
-export interface Signal<T> {
-  value: T;
-  counter: number;
-}
-
-export type WorkspaceAction = 'new-doc' | 'new-review';
-
-export interface OpenCase {
-  item: CaseListItem;
-  tab: string | null;
-  draftId: string | null;
-}
-
-export interface FrameSignals {
-  newCase: Signal<null>;
-  caseSegment: Signal<string>;
-  conversationFocus: Signal<string | null>;
-  chatImport: Signal<unknown>;
-  workspaceFocus: Signal<string | null>;
-  workspaceAction: Signal<WorkspaceAction | null>;
-}
+import type { CaseListItem, OpenCase, ViewIntent } from '../frame';
 
 export interface FrameState {
-  view: ViewId;
+  view: string;
   openCase: OpenCase | null;
+  intent: ViewIntent | null;
+  /** Intents sent so far; numbers each one. */
+  intentsSent: number;
   paneCollapsed: boolean;
   paneAnimating: boolean;
   paletteOpen: boolean;
   settingsOpen: boolean;
   feedbackOpen: boolean;
   signingOut: boolean;
-  focusTaskId: string | null;
-  signals: FrameSignals;
 }
 
-export const initialFrameState: FrameState = {
-  view: 'workbench',
-  openCase: null,
-  paneCollapsed: false,
-  paneAnimating: false,
-  paletteOpen: false,
-  settingsOpen: false,
-  feedbackOpen: false,
-  signingOut: false,
-  focusTaskId: null,
-  signals: {
-    newCase: { value: null, counter: 0 },
-    caseSegment: { value: '全部', counter: 0 },
-    conversationFocus: { value: null, counter: 0 },
-    chatImport: { value: null, counter: 0 },
-    workspaceFocus: { value: null, counter: 0 },
-    workspaceAction: { value: null, counter: 0 },
-  },
-};
+export function initialFrameState(view: string): FrameState {
+  return {
+    view,
+    openCase: null,
+    intent: null,
+    intentsSent: 0,
+    paneCollapsed: false,
+    paneAnimating: false,
+    paletteOpen: false,
+    settingsOpen: false,
+    feedbackOpen: false,
+    signingOut: false,
+  };
+}
 
 export type FrameEvent =
-  | { type: 'navigate'; view: ViewId }
+  | { type: 'navigate'; view: string }
+  | { type: 'send'; view: string; action: string; payload: unknown; stay: boolean }
+  | { type: 'consumeIntent'; serial: number }
   | { type: 'openCase'; item: CaseListItem; tab?: string | null; draftId?: string | null }
   | { type: 'closeCase' }
   | { type: 'refreshOpenCase'; cases: readonly CaseListItem[] }
@@ -67,24 +41,32 @@ export type FrameEvent =
   | { type: 'setPalette'; open: boolean }
   | { type: 'setSettings'; open: boolean }
   | { type: 'setFeedback'; open: boolean }
-  | { type: 'setSigningOut'; running: boolean }
-  | { type: 'focusTask'; taskId: string }
-  | { type: 'fire'; signal: keyof FrameSignals; value?: unknown }
-  | { type: 'consumed'; signal: keyof FrameSignals };
+  | { type: 'setSigningOut'; running: boolean };
 
-function fire<K extends keyof FrameSignals>(signals: FrameSignals, key: K, value: FrameSignals[K]['value']): FrameSignals {
-  return { ...signals, [key]: { value, counter: signals[key].counter + 1 } };
+/** The view that lists cases; an open case is shown in its place. */
+export const casesViewId = 'cases';
+
+function navigated(state: FrameState, view: string): FrameState {
+  // Navigating always leaves the open case, shows a collapsed pane again and drops an intent
+  // no view took.
+  return { ...state, view, openCase: null, paneCollapsed: false, intent: null };
 }
 
 export function frameReducer(state: FrameState, event: FrameEvent): FrameState {
   switch (event.type) {
     case 'navigate':
-      // Navigating always leaves the open case and shows a collapsed pane again.
-      return { ...state, view: event.view, openCase: null, paneCollapsed: false, focusTaskId: null };
+      return navigated(state, event.view);
+    case 'send': {
+      const base = event.stay ? state : navigated(state, event.view);
+      const serial = state.intentsSent + 1;
+      return { ...base, intentsSent: serial, intent: { view: event.view, action: event.action, payload: event.payload, serial } };
+    }
+    case 'consumeIntent':
+      return state.intent?.serial === event.serial ? { ...state, intent: null } : state;
     case 'openCase':
-      return { ...state, view: 'cases', openCase: { item: event.item, tab: event.tab ?? null, draftId: event.draftId ?? null } };
+      return { ...state, view: casesViewId, openCase: { item: event.item, tab: event.tab ?? null, draftId: event.draftId ?? null } };
     case 'closeCase':
-      return { ...state, view: 'cases', openCase: null };
+      return { ...state, view: casesViewId, openCase: null };
     case 'refreshOpenCase': {
       if (!state.openCase) return state;
       const fresh = event.cases.find((c) => c.id === state.openCase?.item.id);
@@ -102,18 +84,5 @@ export function frameReducer(state: FrameState, event: FrameEvent): FrameState {
       return { ...state, feedbackOpen: event.open };
     case 'setSigningOut':
       return { ...state, signingOut: event.running };
-    case 'focusTask':
-      return { ...state, focusTaskId: event.taskId };
-    case 'fire':
-      return { ...state, signals: fire(state.signals, event.signal, event.value as never) };
-    case 'consumed': {
-      const signals = { ...state.signals };
-      if (event.signal === 'newCase' || event.signal === 'caseSegment') {
-        signals[event.signal] = { ...signals[event.signal], counter: 0 } as never;
-      } else {
-        signals[event.signal] = { ...signals[event.signal], value: null } as never;
-      }
-      return { ...state, signals };
-    }
   }
 }

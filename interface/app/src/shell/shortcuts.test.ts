@@ -1,7 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import { decideShortcut, type ShortcutKey, type ShortcutState } from './shortcuts';
 
-const idle: ShortcutState = { isMac: true, settingsOpen: false, paletteOpen: false, dialogOpen: false, caseOpen: false };
+const viewIds = ['workbench', 'chat', 'cases', 'workspaces', 'schedule', 'tools', 'import', 'recording', 'statutes'];
+const idle: ShortcutState = { isMac: true, viewIds, settingsOpen: false, paletteOpen: false, dialogOpen: false, caseOpen: false };
 const cmd = (key: string, extra: Partial<ShortcutKey> = {}): ShortcutKey => ({ key, metaKey: true, ctrlKey: false, shiftKey: false, ...extra });
 const ctrl = (key: string, extra: Partial<ShortcutKey> = {}): ShortcutKey => ({ key, metaKey: false, ctrlKey: true, shiftKey: false, ...extra });
 const plain = (key: string): ShortcutKey => ({ key, metaKey: false, ctrlKey: false, shiftKey: false });

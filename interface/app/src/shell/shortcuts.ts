@@ -1,9 +1,7 @@
-import { viewIds, type ViewId } from './views';
-
 export type ShortcutAction =
   | { kind: 'closeSettings' }
   | { kind: 'togglePalette' }
-  | { kind: 'navigate'; view: ViewId }
+  | { kind: 'navigate'; view: string }
   | { kind: 'togglePane' }
   | { kind: 'openSettings' }
   | { kind: 'closeCase' };
@@ -18,6 +16,8 @@ export interface ShortcutKey {
 
 export interface ShortcutState {
   isMac: boolean;
+  /** The views in rail order: Ctrl/⌘ with a digit opens the one at that position. */
+  viewIds: readonly string[];
   settingsOpen: boolean;
   paletteOpen: boolean;
   dialogOpen: boolean;
@@ -39,7 +39,7 @@ export function decideShortcut(event: ShortcutKey, state: ShortcutState): Shortc
   if (key === 'k') return state.paletteOpen || !state.dialogOpen ? { kind: 'togglePalette' } : null;
   if (state.dialogOpen) return null;
   if (/^[1-9]$/.test(key)) {
-    const view = viewIds[Number(key) - 1];
+    const view = state.viewIds[Number(key) - 1];
     return view ? { kind: 'navigate', view } : null;
   }
   if (event.shiftKey && key === 's') return { kind: 'togglePane' };
@@ -58,8 +58,4 @@ function isShown(el: Element): boolean {
 /** A dialog counts as open while the page shows a dialog, alert dialog, menu or list box. */
 export function isDialogOpen(root: ParentNode = document): boolean {
   return Array.from(root.querySelectorAll(dialogRoles)).some(isShown);
-}
-
-export function isMacPlatform(platform: string = globalThis.navigator?.platform ?? ''): boolean {
-  return platform.startsWith('Mac');
 }

@@ -1,6 +1,7 @@
 import { Group, Kbd, Modal, Text, TextInput } from '@mantine/core';
 import { IconSearch } from '@tabler/icons-react';
 import { useEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
+import type { ViewDefinition } from '../../frame';
 import { useServices } from '../../session/services';
 import { readCloudGroups, type CloudGroup } from './cloudSearch';
 import {
@@ -11,7 +12,6 @@ import {
   moveHighlight,
   type PaletteAction,
   type PaletteCase,
-  type PaletteTool,
 } from './paletteItems';
 import './palette.css';
 
@@ -19,7 +19,9 @@ export interface CommandPaletteProps {
   opened: boolean;
   onClose: () => void;
   cases: readonly PaletteCase[];
-  tools: readonly PaletteTool[];
+  views: readonly ViewDefinition[];
+  /** The digit shortcut of the view at a rail position, as the platform writes it. */
+  viewShortcut: (index: number) => string;
   onAction: (action: PaletteAction) => void;
 }
 
@@ -72,15 +74,15 @@ function useCloudSearch(query: string): { groups: CloudGroup[]; searching: boole
   return { groups, searching };
 }
 
-function PaletteBody({ onClose, cases, tools, onAction }: CommandPaletteProps) {
+function PaletteBody({ onClose, cases, views, viewShortcut, onAction }: CommandPaletteProps) {
   const [query, setQuery] = useState('');
   const [highlight, setHighlight] = useState(0);
   const listRef = useRef<HTMLDivElement>(null);
   const cloud = useCloudSearch(query);
 
   const groups = useMemo(
-    () => [...filterGroups(localGroups(cases, tools), query), ...cloudPaletteGroups(cloud.groups)],
-    [cases, tools, query, cloud.groups],
+    () => [...filterGroups(localGroups(cases, views, viewShortcut), query), ...cloudPaletteGroups(cloud.groups)],
+    [cases, views, viewShortcut, query, cloud.groups],
   );
   const items = useMemo(() => groups.flatMap((g) => g.items), [groups]);
   const active = Math.min(highlight, Math.max(0, items.length - 1));

@@ -1,5 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { cleanSnippet, readCloudGroups } from './cloudSearch';
+import { shortcutLabel } from '../../ui/shortcutLabel';
+import { views } from '../../views';
 import { cloudQuery, filterGroups, localGroups, moveHighlight } from './paletteItems';
 
 const groups = localGroups(
@@ -7,7 +9,8 @@ const groups = localGroups(
     { id: 'm1', name: '张三诉李四借贷纠纷', roleLabel: '原告代理' },
     { id: 'm2', name: '王五劳动争议', roleLabel: '被告代理' },
   ],
-  [],
+  views,
+  (index) => shortcutLabel(String(index + 1), { isMac: true }),
 );
 const labels = (query: string) => filterGroups(groups, query).map((g) => [g.title, g.items.map((i) => i.label)]);
 

@@ -1,14 +1,11 @@
-import type { OpenTarget } from '../../frame/openTarget';
-import { shortcutText, views, type ViewId } from '../views';
+import type { OpenTarget, ViewDefinition } from '../../frame';
 import type { CloudGroup } from './cloudSearch';
 
 /** What choosing a palette item does; the frame carries it out. */
 export type PaletteAction =
   | { kind: 'openCase'; caseId: string }
-  | { kind: 'newCase' }
-  | { kind: 'workspaceAction'; action: 'new-doc' | 'new-review' }
-  | { kind: 'navigate'; view: ViewId }
-  | { kind: 'openTool'; toolId: string }
+  | { kind: 'navigate'; view: string }
+  | { kind: 'send'; view: string; action: string; payload: unknown; stay: boolean }
   | { kind: 'openTarget'; target: OpenTarget | null };
 
 export interface PaletteItem {
@@ -30,12 +27,8 @@ export interface PaletteCase {
   roleLabel: string;
 }
 
-export interface PaletteTool {
-  id: string;
-  name: string;
-}
-
-export function localGroups(cases: readonly PaletteCase[], tools: readonly PaletteTool[]): PaletteGroup[] {
+/** The palette's own groups: the cases, then every view's actions, then the views themselves. */
+export function localGroups(cases: readonly PaletteCase[], views: readonly ViewDefinition[], shortcut: (index: number) => string): PaletteGroup[] {
   return [
     {
       title: '案件',
@@ -48,36 +41,22 @@ export function localGroups(cases: readonly PaletteCase[], tools: readonly Palet
     },
     {
       title: '快捷操作',
-      items: [
-        { key: 'action:new-case', label: '新建案件', keywords: ['create', 'case'], action: { kind: 'newCase' } },
-        {
-          key: 'action:new-doc',
-          label: '起草文书',
-          keywords: ['document', 'draft', '文书'],
-          action: { kind: 'workspaceAction', action: 'new-doc' },
-        },
-        {
-          key: 'action:new-review',
-          label: '审查合同',
-          keywords: ['contract', 'review', '合同'],
-          action: { kind: 'workspaceAction', action: 'new-review' },
-        },
-        { key: 'action:import', label: '从文件夹导入案件', keywords: ['import'], action: { kind: 'navigate', view: 'import' } },
-        ...tools.map((t) => ({
-          key: `tool:${t.id}`,
-          label: t.name,
-          keywords: ['tool', '工具'],
-          action: { kind: 'openTool', toolId: t.id } as const,
+      items: views.flatMap((view) =>
+        (view.actions ?? []).map((a, index) => ({
+          key: `action:${view.id}:${a.action}:${index}`,
+          label: a.label,
+          keywords: [...(a.keywords ?? [])],
+          action: { kind: 'send', view: view.id, action: a.action, payload: a.payload, stay: a.stay ?? false } as const,
         })),
-      ],
+      ),
     },
     {
       title: '页面',
-      items: views.map((v) => ({
+      items: views.map((v, index) => ({
         key: `view:${v.id}`,
-        label: `前往${v.paletteLabel}`,
-        keywords: [v.id, shortcutText(v.id)],
-        action: { kind: 'navigate', view: v.id },
+        label: `前往${v.title}`,
+        keywords: [v.id, v.label, shortcut(index), ...(v.keywords ?? [])],
+        action: { kind: 'navigate', view: v.id } as const,
       })),
     },
   ];

@@ -1,6 +1,6 @@
 import { IconCalendarEvent } from '@tabler/icons-react';
 import { Text } from '@mantine/core';
-import { ContextPane } from '../../frame/ContextPane';
+import { ContextPane } from '../../frame';
 import { ViewEmptyState } from '../../ui/ViewEmptyState';
 
 export function ScheduleView() {

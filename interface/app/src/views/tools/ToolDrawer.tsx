@@ -1,9 +1,22 @@
 import { Drawer } from '@mantine/core';
 import { findLocalTool, LOCAL_TOOLS, TOOLS_DIRECTORY_TEXTS as T } from '@tavio/legal-calc';
+import { useViewIntent } from '../../frame';
+import { openToolAction } from './intents';
 import { LocalToolPanel } from './LocalToolPanel';
 import { useLocalToolValues } from './useLocalToolValues';
-import type { ToolDrawerState } from './useToolDrawer';
+import { useToolDrawer, type ToolDrawerState } from './useToolDrawer';
 import './tools.css';
+
+/** The drawer over every page, opened by the palette's tool entries or another view's intent. */
+export function ToolDrawerOverlay() {
+  const drawer = useToolDrawer();
+  useViewIntent('tools', {
+    [openToolAction]: (toolId) => {
+      if (typeof toolId === 'string') drawer.open(toolId);
+    },
+  });
+  return <ToolDrawer drawer={drawer} />;
+}
 
 /** A local tool in a drawer from the right; Esc or "关闭" closes it and forgets its inputs. */
 export function ToolDrawer({ drawer }: { drawer: ToolDrawerState }) {

@@ -2,7 +2,7 @@ import { NavLink, Text, Title } from '@mantine/core';
 import { IconLayoutGrid } from '@tabler/icons-react';
 import { LOCAL_TOOLS, resolveToolKey, serverToolKey, TOOLS_DIRECTORY_TEXTS as T } from '@tavio/legal-calc';
 import { useState } from 'react';
-import { ContextPane } from '../../frame/ContextPane';
+import { ContextPane } from '../../frame';
 import { LocalToolPanel } from './LocalToolPanel';
 import { ServerToolPanel } from './ServerToolPanel';
 import { serverToolIcon, toolIcons } from './toolIcons';

@@ -1,8 +1,16 @@
+import { IconCalculator } from '@tabler/icons-react';
 import { LOCAL_TOOLS } from '@tavio/legal-calc';
+import { lazyNamed, type ViewDefinition } from '../../frame';
+import { openToolAction } from './intents';
 
-export { ToolDrawer } from './ToolDrawer';
-export { ToolsView } from './ToolsView';
-export { useToolDrawer, type ToolDrawerState } from './useToolDrawer';
-
-/** The command palette lists one entry per local tool; choosing one opens the drawer. */
-export const paletteTools: readonly { id: string; name: string }[] = LOCAL_TOOLS.map((tool) => ({ id: tool.id, name: tool.name }));
+export const toolsView: ViewDefinition = {
+  id: 'tools',
+  label: '工具',
+  title: '工具',
+  icon: IconCalculator,
+  pane: true,
+  keywords: ['计算器', 'calculator'],
+  actions: LOCAL_TOOLS.map((tool) => ({ action: openToolAction, label: tool.name, keywords: ['tool', '工具'], payload: tool.id, stay: true })),
+  component: lazyNamed(() => import('./ToolsView'), (module) => module.ToolsView),
+  overlay: lazyNamed(() => import('./ToolDrawer'), (module) => module.ToolDrawerOverlay),
+};
