@@ -1,5 +1,5 @@
 import { createContext, useContext } from 'react';
-import type { CaseListItem, CaseSnapshot } from './caseSnapshot';
+import type { CaseListItem, CaseSnapshot } from './cases/caseSnapshot';
 import type { OpenTarget } from './openTarget';
 import type { ViewDefinition, ViewIntent } from './viewDefinition';
 

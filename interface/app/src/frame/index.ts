@@ -1,6 +1,6 @@
 // The frame as views see it: where they are, how to go elsewhere, the shared case snapshot,
 // the session and service client, and the toasts. Views import from here, never from the shell.
-export { caseListItem, emptySnapshot, type CaseListItem, type CaseSnapshot } from './caseSnapshot';
+export { emptySnapshot, type CaseListItem, type CaseSnapshot } from './cases/snapshot';
 export { ContextPane, type ContextPaneProps } from './ContextPane';
 export { FrameContext, useFrame, type FrameApi, type OpenCase } from './FrameContext';
 export type { OpenTarget } from './openTarget';

@@ -1,8 +1,8 @@
 // @vitest-environment happy-dom
 import { act, renderHook } from '@testing-library/react';
 import { describe, expect, it } from 'vitest';
-import { emptySnapshot, type CaseListItem, type CaseSnapshot } from '../views/cases/caseSnapshot';
-import { caseListItem } from '../views/cases/model/snapshot';
+import { emptySnapshot, type CaseListItem, type CaseSnapshot } from './cases/caseSnapshot';
+import { caseListItem } from './cases/snapshot';
 import { useCaseSnapshot } from './useCaseSnapshot';
 
 function deferred<T>() {

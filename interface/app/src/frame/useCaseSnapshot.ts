@@ -1,6 +1,6 @@
 import { errorText } from '@tavio/norvel-api';
 import { useCallback, useRef, useState } from 'react';
-import { emptySnapshot, type CaseSnapshot } from './caseSnapshot';
+import { emptySnapshot, type CaseSnapshot } from './cases/caseSnapshot';
 
 export interface SnapshotState {
   snapshot: CaseSnapshot;

@@ -1,7 +1,7 @@
 import { Center, Loader } from '@mantine/core';
 import { Suspense, useCallback, useEffect, useMemo, useReducer, useRef, useState } from 'react';
 import { FrameContext, type CaseListItem, type FrameApi, type OpenTarget, type ViewDefinition } from '../frame';
-import { loadCaseSnapshot } from '../frame/caseSnapshot';
+import { loadCaseSnapshot } from '../frame/cases/caseSnapshot';
 import { useCaseSnapshot } from '../frame/useCaseSnapshot';
 import { useServices } from '../session/services';
 import { toast } from '../ui/toasts/toasts';

@@ -1,9 +1,9 @@
 import { Combobox, InputBase, Text, useCombobox } from '@mantine/core';
 import { errorText, type JsonRecord } from '@tavio/norvel-api';
 import { useEffect, useRef, useState } from 'react';
-import { useServices } from '../../../services';
-import { hasCauseDictionary } from '../model/codes';
-import { text } from '../model/snapshot';
+import { useServices } from '../../../session/services';
+import { hasCauseDictionary } from '../../../frame/cases/codes';
+import { text } from '../../../frame/cases/snapshot';
 
 export interface CauseChoice {
   code: string;

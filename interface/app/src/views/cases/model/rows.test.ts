@@ -1,7 +1,7 @@
 import type { JsonRecord } from '@tavio/norvel-api';
 import { describe, expect, it } from 'vitest';
 import { allRoles, avatarOf, caseRow, filterCounts, filterRows, type CaseFilterKey } from './rows';
-import { buildSnapshot } from './snapshot';
+import { buildSnapshot } from '../../../frame/cases/snapshot';
 
 const today = { y: 2026, m: 12, d: 15 };
 

@@ -1,8 +1,8 @@
 import type { JsonRecord } from '@tavio/norvel-api';
 import type { CalendarDate } from '@tavio/legal-calc';
-import { labelOf, statusLabels, trackKey } from './codes';
-import { dayCount, dueLabel } from './dates';
-import { currentProceeding, matterOf, stageLabelOf, text, type CaseListItem, type CaseSnapshot, type PreservationAlert } from './snapshot';
+import { labelOf, statusLabels, trackKey } from '../../../frame/cases/codes';
+import { dayCount, dueLabel } from '../../../frame/cases/dates';
+import { currentProceeding, matterOf, stageLabelOf, text, type CaseListItem, type CaseSnapshot, type PreservationAlert } from '../../../frame/cases/snapshot';
 
 /** What one row of the case list shows. */
 export interface CaseRow {

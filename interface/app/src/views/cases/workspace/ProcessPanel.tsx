@@ -1,7 +1,7 @@
 import { Stack, Text, ThemeIcon } from '@mantine/core';
 import { IconCheck } from '@tabler/icons-react';
 import type { JsonRecord } from '@tavio/norvel-api';
-import { text } from '../cases/model/snapshot';
+import { text } from '../../../frame/cases/snapshot';
 import { useCaseWorkspace } from './workspaceState';
 
 const unmodelled = '这条程序线尚未建模，期限暂不自动生成';

@@ -1,10 +1,10 @@
 import type { Api } from '@tavio/norvel-api';
 import { listLocalCases } from '../../host';
-import { createSnapshotLoader } from './model/loadSnapshot';
-import type { CaseSnapshot } from './model/snapshot';
+import { createSnapshotLoader } from './loadSnapshot';
+import type { CaseSnapshot } from './snapshot';
 
-export { emptySnapshot, type CaseListItem, type CaseSnapshot } from './model/snapshot';
-export { readAllPages } from './model/loadSnapshot';
+export { emptySnapshot, type CaseListItem, type CaseSnapshot } from './snapshot';
+export { readAllPages } from './loadSnapshot';
 
 // One loader per client, so the track map stays cached for the whole run.
 const loaders = new WeakMap<Api, () => Promise<CaseSnapshot>>();

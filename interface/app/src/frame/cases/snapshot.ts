@@ -1,6 +1,6 @@
 import type { JsonRecord } from '@tavio/norvel-api';
 import type { CalendarDate } from '@tavio/legal-calc';
-import type { LocalCase } from '../../../host/localRecords';
+import type { LocalCase } from '../../host/localRecords';
 import { labelOf, roleListLabels } from './codes';
 import { dayCount } from './dates';
 

@@ -1,5 +1,5 @@
 import { isApiError, type Api, type JsonRecord, type Page, type PageQuery } from '@tavio/norvel-api';
-import type { LocalCase } from '../../../host/localRecords';
+import type { LocalCase } from '../../host/localRecords';
 import { trackKey } from './codes';
 import { buildSnapshot, text, type CaseSnapshot } from './snapshot';
 

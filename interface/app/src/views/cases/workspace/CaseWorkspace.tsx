@@ -1,6 +1,6 @@
 import { Badge, Tabs } from '@mantine/core';
 import { useState } from 'react';
-import type { CaseListItem, TrackMap } from '../cases/model/snapshot';
+import type { CaseListItem, TrackMap } from '../../../frame/cases/snapshot';
 import { WorkspaceHeader } from './header/WorkspaceHeader';
 import { ProcessPanel } from './ProcessPanel';
 import { initialTabKey, workspaceTabs } from './tabs/tabList';

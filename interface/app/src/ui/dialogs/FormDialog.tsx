@@ -1,6 +1,6 @@
 import { Alert, Button, Group, Modal, Stack } from '@mantine/core';
 import type { ReactNode } from 'react';
-import { SubmitForm } from '../../frame/forms/SubmitForm';
+import { SubmitForm } from '../forms/SubmitForm';
 
 export interface FormDialogProps {
   opened: boolean;

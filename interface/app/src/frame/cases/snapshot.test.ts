@@ -1,6 +1,6 @@
 import { ApiError, type Api, type JsonRecord } from '@tavio/norvel-api';
 import { describe, expect, it, vi } from 'vitest';
-import type { LocalCase } from '../../../host/localRecords';
+import type { LocalCase } from '../../host/localRecords';
 import { createSnapshotLoader } from './loadSnapshot';
 import { buildSnapshot, currentProceeding, stageLabelOf } from './snapshot';
 

@@ -1,9 +1,9 @@
 import { Alert, Button, Checkbox, Group, Loader, Modal, Stack, Text } from '@mantine/core';
 import { errorText, type JsonRecord, type Page } from '@tavio/norvel-api';
 import { useEffect, useState } from 'react';
-import { useServices } from '../../../../services';
-import { labelOf } from '../../../cases/model/codes';
-import { text } from '../../../cases/model/snapshot';
+import { useServices } from '../../../../../session/services';
+import { labelOf } from '../../../../../frame/cases/codes';
+import { text } from '../../../../../frame/cases/snapshot';
 import { confidenceLabels, entityLabels, partyRoleLabels, sideLabels } from './partyCodes';
 
 export interface ExtractPartiesDialogProps {

@@ -1,9 +1,9 @@
 import { Alert, Select, TextInput } from '@mantine/core';
 import { useEffect, useState } from 'react';
-import { FormDialog } from '../../../components/dialogs/FormDialog';
-import { CaseCausePicker, type CauseChoice } from '../../cases/create/CaseCausePicker';
-import { roleOptions, trackKey } from '../../cases/model/codes';
-import { text } from '../../cases/model/snapshot';
+import { FormDialog } from '../../../../ui/dialogs/FormDialog';
+import { CaseCausePicker, type CauseChoice } from '../../create/CaseCausePicker';
+import { roleOptions, trackKey } from '../../../../frame/cases/codes';
+import { text } from '../../../../frame/cases/snapshot';
 import { useCaseWorkspace } from '../workspaceState';
 import { editFormOf, editPatch, type EditMatterForm } from './editPatch';
 

@@ -1,10 +1,10 @@
 import { Alert, Avatar, Badge, Button, Group, Loader, Stack, Text } from '@mantine/core';
 import { errorText, type JsonRecord } from '@tavio/norvel-api';
 import { useCallback, useEffect, useMemo, useState } from 'react';
-import { ConfirmDialog } from '../../../../components/dialogs/ConfirmDialog';
-import { useServices } from '../../../../services';
-import { labelOf } from '../../../cases/model/codes';
-import { text } from '../../../cases/model/snapshot';
+import { ConfirmDialog } from '../../../../../ui/dialogs/ConfirmDialog';
+import { useServices } from '../../../../../session/services';
+import { labelOf } from '../../../../../frame/cases/codes';
+import { text } from '../../../../../frame/cases/snapshot';
 import { useCaseWorkspace } from '../../workspaceState';
 import { ExtractPartiesDialog } from './ExtractPartiesDialog';
 import { entityLabels, partyRoleLabels, sideLabels } from './partyCodes';

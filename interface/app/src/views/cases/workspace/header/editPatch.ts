@@ -1,5 +1,5 @@
 import type { JsonRecord } from '@tavio/norvel-api';
-import { text } from '../../cases/model/snapshot';
+import { text } from '../../../../frame/cases/snapshot';
 
 export interface EditMatterForm {
   title: string;

@@ -1,11 +1,11 @@
 import { errorText, type JsonRecord, type Page } from '@tavio/norvel-api';
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
-import { toast } from '../../frame/toasts/toasts';
-import { deleteLocalCase, linkCaseFolder, openCasePath } from '../../host';
-import { useServices } from '../../services';
-import { hasCauseDictionary, labelOf, roleListLabels, trackKey } from '../cases/model/codes';
-import { readAllPages } from '../cases/model/loadSnapshot';
-import { currentProceeding, inDueOrder, matterOf, stageLabelOf, text, type CaseListItem, type TrackMap } from '../cases/model/snapshot';
+import { toast } from '../../../ui/toasts/toasts';
+import { deleteLocalCase, linkCaseFolder, openCasePath } from '../../../host';
+import { useServices } from '../../../session/services';
+import { hasCauseDictionary, labelOf, roleListLabels, trackKey } from '../../../frame/cases/codes';
+import { readAllPages } from '../../../frame/cases/loadSnapshot';
+import { currentProceeding, inDueOrder, matterOf, stageLabelOf, text, type CaseListItem, type TrackMap } from '../../../frame/cases/snapshot';
 import type { CaseWorkspaceApi, CloudState } from './workspaceState';
 
 interface CloudData {

@@ -1,9 +1,9 @@
 import { ActionIcon, Alert, Badge, Button, Group, Menu, Text, Title } from '@mantine/core';
 import { IconArrowLeft, IconDots, IconFolderOpen } from '@tabler/icons-react';
 import { useState } from 'react';
-import { ConfirmDialog } from '../../../components/dialogs/ConfirmDialog';
-import { labelOf, statusLabels } from '../../cases/model/codes';
-import { text } from '../../cases/model/snapshot';
+import { ConfirmDialog } from '../../../../ui/dialogs/ConfirmDialog';
+import { labelOf, statusLabels } from '../../../../frame/cases/codes';
+import { text } from '../../../../frame/cases/snapshot';
 import { useCaseWorkspace } from '../workspaceState';
 import { EditMatterDialog } from './EditMatterDialog';
 

@@ -1,7 +1,7 @@
 import { Select, TextInput } from '@mantine/core';
 import { errorText, type JsonRecord } from '@tavio/norvel-api';
 import { useEffect, useState } from 'react';
-import { FormDialog } from '../../../../components/dialogs/FormDialog';
+import { FormDialog } from '../../../../../ui/dialogs/FormDialog';
 import { entityOptions, partyRoleOptions, sideOptions } from './partyCodes';
 import { newPartyForm, partyFormOf, partyPayload, type PartyForm } from './partyForm';
 

@@ -1,6 +1,6 @@
 import type { JsonRecord } from '@tavio/norvel-api';
 import { createContext, useContext } from 'react';
-import type { CaseListItem, TrackMap } from '../cases/model/snapshot';
+import type { CaseListItem, TrackMap } from '../../../frame/cases/snapshot';
 
 export type CloudState = 'loading' | 'ready' | 'error';
 
