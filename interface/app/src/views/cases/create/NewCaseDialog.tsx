@@ -1,11 +1,11 @@
 import { Alert, Badge, Button, Group, Loader, Modal, Select, Stack, Switch, Text, Textarea, TextInput } from '@mantine/core';
 import { errorText, type JsonRecord } from '@tavio/norvel-api';
 import { useCallback, useEffect, useRef, useState, type ReactNode } from 'react';
-import { SubmitForm } from '../../../frame/forms/SubmitForm';
-import { toast } from '../../../frame/toasts/toasts';
-import { useServices } from '../../../services';
-import { caseTypeOptions, hasCauseDictionary, roleOptions, trackKey } from '../model/codes';
-import { text, type TrackMap } from '../model/snapshot';
+import { SubmitForm } from '../../../ui/forms/SubmitForm';
+import { toast } from '../../../ui/toasts/toasts';
+import { useServices } from '../../../session/services';
+import { caseTypeOptions, hasCauseDictionary, roleOptions, trackKey } from '../../../frame/cases/codes';
+import { text, type TrackMap } from '../../../frame/cases/snapshot';
 import { CaseCausePicker } from './CaseCausePicker';
 import {
   applyRecognised,

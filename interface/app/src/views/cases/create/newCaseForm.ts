@@ -1,5 +1,5 @@
 import { errorText, isApiError, randomUuid, type Api, type JsonRecord } from '@tavio/norvel-api';
-import { text } from '../model/snapshot';
+import { text } from '../../../frame/cases/snapshot';
 import type { CauseChoice } from './CaseCausePicker';
 
 export interface NewCaseForm {

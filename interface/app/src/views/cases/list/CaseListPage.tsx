@@ -2,14 +2,14 @@ import { Alert, Badge, Button, Group, Select, Tabs, Text, TextInput, Title } fro
 import { IconFolderPlus, IconPlus, IconRefresh, IconSearch } from '@tabler/icons-react';
 import { errorText } from '@tavio/norvel-api';
 import { useCallback, useEffect, useMemo, useState } from 'react';
-import { ConfirmDialog } from '../../../components/dialogs/ConfirmDialog';
-import { toast } from '../../../frame/toasts/toasts';
+import { ConfirmDialog } from '../../../ui/dialogs/ConfirmDialog';
+import { toast } from '../../../ui/toasts/toasts';
 import { bindCloudCase, deleteLocalCase } from '../../../host';
-import { useServices } from '../../../services';
+import { useServices } from '../../../session/services';
 import { NewCaseDialog, type CreatedCase } from '../create/NewCaseDialog';
 import { deleteCases } from '../model/caseActions';
 import { allRoles, caseFilters, caseRow, filterCounts, filterRows, roleFilterOptions, type CaseFilterKey } from '../model/rows';
-import type { CaseListItem, CaseSnapshot } from '../model/snapshot';
+import type { CaseListItem, CaseSnapshot } from '../../../frame/cases/snapshot';
 import { CaseTable } from './CaseTable';
 import { PendingLocalsDialog } from './PendingLocalsDialog';
 import './caseList.css';

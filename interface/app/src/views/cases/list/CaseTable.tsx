@@ -1,8 +1,8 @@
 import { Avatar, Badge, Button, Checkbox, Group, Skeleton, Table, Text } from '@mantine/core';
 import { memo, type KeyboardEvent, type MouseEvent } from 'react';
-import { shortDate } from '../model/dates';
+import { shortDate } from '../../../frame/cases/dates';
 import { avatarOf, type CaseRow } from '../model/rows';
-import type { CaseListItem } from '../model/snapshot';
+import type { CaseListItem } from '../../../frame/cases/snapshot';
 
 export interface CaseTableProps {
   label: string;

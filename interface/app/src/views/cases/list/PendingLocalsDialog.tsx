@@ -1,10 +1,10 @@
 import { Alert, Button, Group, Modal, Select, Stack, Text } from '@mantine/core';
 import { errorText } from '@tavio/norvel-api';
 import { useState } from 'react';
-import { toast } from '../../../frame/toasts/toasts';
+import { toast } from '../../../ui/toasts/toasts';
 import { bindCloudCase, deleteLocalCase } from '../../../host';
 import type { LocalCase } from '../../../host/localRecords';
-import { useServices } from '../../../services';
+import { useServices } from '../../../session/services';
 import { createCloudCaseForLocal, roleMappingOf } from '../model/caseActions';
 
 const roleChoices = ['原告代理', '被告代理', '刑事辩护'];

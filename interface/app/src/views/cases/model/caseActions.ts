@@ -1,6 +1,6 @@
 import type { Api, JsonRecord } from '@tavio/norvel-api';
 import type { LocalCase } from '../../../host/localRecords';
-import { text, type CaseListItem } from './snapshot';
+import { text, type CaseListItem } from '../../../frame/cases/snapshot';
 
 /** What the host's registry commands the case actions need. */
 export interface LocalRegistry {
