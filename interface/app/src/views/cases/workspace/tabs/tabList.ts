@@ -1,11 +1,13 @@
 import { overviewTab } from './overview';
 import { partiesTab } from './parties';
+import { recordsTab } from './records';
 import type { WorkspaceTab } from './workspaceTab';
 
 // Every tab of the case workspace, one line each; the position within the page comes from `order`.
 const registered: WorkspaceTab[] = [
   overviewTab,
   partiesTab,
+  recordsTab,
 ];
 
 export const workspaceTabs: readonly WorkspaceTab[] = [...registered].sort((a, b) => a.order - b.order);
