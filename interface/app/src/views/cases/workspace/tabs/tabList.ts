@@ -1,3 +1,4 @@
+import { executionTab } from './execution';
 import { overviewTab } from './overview';
 import { partiesTab } from './parties';
 import { recordsTab } from './records';
@@ -8,6 +9,7 @@ const registered: WorkspaceTab[] = [
   overviewTab,
   partiesTab,
   recordsTab,
+  executionTab,
 ];
 
 export const workspaceTabs: readonly WorkspaceTab[] = [...registered].sort((a, b) => a.order - b.order);
