@@ -1,6 +1,7 @@
 import { createAppApi, invoke, isDesktop } from './host';
 import type { AppServices } from './session/services';
 import { iamPort } from './session/iamAdapter';
+import { createQueryClient } from './session/queries';
 import { SessionStore } from './session/sessionStore';
 import { browserTokenVault, desktopTokenVault } from './session/tokenVault';
 import type { IamPort } from './session/types';
@@ -22,5 +23,10 @@ export function createServices(): AppServices {
     onUnauthorized: session.clearSession,
   });
   iam = iamPort(api.iam);
-  return { session, api };
+  const queryClient = createQueryClient();
+  // Nothing read for one account outlives its session.
+  session.subscribe(() => {
+    if (!session.getState().signedIn) queryClient.clear();
+  });
+  return { session, api, queryClient };
 }

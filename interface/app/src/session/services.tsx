@@ -1,4 +1,5 @@
 import type { Api } from '@tavio/norvel-api';
+import { QueryClientProvider, type QueryClient } from '@tanstack/react-query';
 import { createContext, useContext, type ReactNode } from 'react';
 import type { SessionStore } from './sessionStore';
 
@@ -6,12 +7,19 @@ import type { SessionStore } from './sessionStore';
 export interface AppServices {
   session: SessionStore;
   api: Api;
+  /** The one query cache of the interface. */
+  queryClient: QueryClient;
 }
 
 const ServicesContext = createContext<AppServices | null>(null);
 
+/** Hands the services, and the query cache among them, to every screen below. */
 export function ServicesProvider({ services, children }: { services: AppServices; children: ReactNode }) {
-  return <ServicesContext.Provider value={services}>{children}</ServicesContext.Provider>;
+  return (
+    <ServicesContext.Provider value={services}>
+      <QueryClientProvider client={services.queryClient}>{children}</QueryClientProvider>
+    </ServicesContext.Provider>
+  );
 }
 
 export function useServices(): AppServices {

@@ -2,7 +2,7 @@ import { Center, Loader } from '@mantine/core';
 import { Suspense, useCallback, useEffect, useMemo, useReducer, useRef, useState } from 'react';
 import { FrameContext, type CaseListItem, type FrameApi, type OpenTarget, type ViewDefinition } from '../frame';
 import { loadCaseSnapshot } from '../frame/cases/caseSnapshot';
-import { useCaseSnapshot } from '../frame/useCaseSnapshot';
+import { useCaseSnapshot } from '../frame/cases/useCaseSnapshot';
 import { useServices } from '../session/services';
 import { toast } from '../ui/toasts/toasts';
 import { shortcutLabel } from '../ui/shortcutLabel';
@@ -38,10 +38,6 @@ export function Frame({ views }: { views: readonly ViewDefinition[] }) {
     void session.currentTenantName();
     void session.myTenantList();
   }, [session]);
-
-  useEffect(() => {
-    void reload();
-  }, [reload]);
 
   useEffect(() => {
     dispatch({ type: 'refreshOpenCase', cases: snapshot.cases });

@@ -1,11 +1,9 @@
 // @vitest-environment happy-dom
-import { MantineProvider } from '@mantine/core';
-import { ApiError, type Api } from '@tavio/norvel-api';
-import { cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { ApiError } from '@tavio/norvel-api';
+import { cleanup, fireEvent, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { FrameContext, type FrameApi } from '../../frame/FrameContext';
-import { ServicesProvider, type AppServices } from '../../session/services';
+import { renderInApp } from '../../testing/renderInApp';
 import { ToolsView } from './ToolsView';
 
 afterEach(() => {
@@ -35,21 +33,9 @@ const calculator = {
   },
 };
 
-function renderView(calculators: { list: () => Promise<unknown>; run: (id: string, inputs: unknown) => Promise<unknown> }) {
-  const api = { main: { calculators } } as unknown as Api;
-  const pane = document.createElement('div');
-  document.body.append(pane);
-  const frame = { paneElement: pane, dispatch: () => undefined } as unknown as FrameApi;
-  render(
-    <MantineProvider env="test">
-      <ServicesProvider services={{ api } as unknown as AppServices}>
-        <FrameContext.Provider value={frame}>
-          <ToolsView />
-        </FrameContext.Provider>
-      </ServicesProvider>
-    </MantineProvider>,
-  );
-  return { pane };
+async function renderView(calculators: { list: () => Promise<unknown>; run: (id: string, inputs: unknown) => Promise<unknown> }) {
+  const { frame } = await renderInApp(<ToolsView />, { api: { main: { calculators } } });
+  return { pane: frame!.paneElement! };
 }
 
 const value = () => screen.queryByTestId('calc-value')?.textContent ?? null;
@@ -58,7 +44,7 @@ describe('tools view', () => {
   it('shows the directory, retries a failed catalogue, and lists server calculators in the pane', async () => {
     const user = userEvent.setup();
     const list = vi.fn().mockRejectedValueOnce(new Error('boom')).mockResolvedValue([calculator, { label: 'no id' }]);
-    const { pane } = renderView({ list, run: vi.fn() });
+    const { pane } = await renderView({ list, run: vi.fn() });
 
     for (const section of ['财务计算', '时限与日期', '劳动争议']) expect(screen.getByRole('region', { name: section })).toBeTruthy();
     expect(await screen.findByText('计算器目录加载失败')).toBeTruthy();
@@ -79,7 +65,7 @@ describe('tools view', () => {
 
   it('computes a local tool on every keystroke and keeps its inputs while switching tools', async () => {
     const user = userEvent.setup();
-    const { pane } = renderView({ list: async () => [], run: vi.fn() });
+    const { pane } = await renderView({ list: async () => [], run: vi.fn() });
     await user.click(within(screen.getByRole('region', { name: '财务计算' })).getByRole('button', { name: /诉讼费计算/ }));
     expect(screen.getByRole('heading', { name: '诉讼费计算' })).toBeTruthy();
     expect(screen.getByText('填写争议标的额后自动估算')).toBeTruthy();
@@ -104,7 +90,7 @@ describe('tools view', () => {
       .fn()
       .mockResolvedValueOnce({ result: 1234.5, steps: ['第一步', '第二步'], breakdown: [{ label: '利息', note: '年利率 3%', amount: 1234.5 }] })
       .mockRejectedValueOnce(new ApiError({ status: 400, code: 'VALIDATION_FAILED', message: '「年利率（%）」须大于 0' }));
-    renderView({ list: async () => [calculator], run });
+    await renderView({ list: async () => [calculator], run });
     const server = await screen.findByRole('region', { name: '服务端计算 · 按现行法规' });
     await user.click(await within(server).findByRole('button', { name: /借款利息/ }));
     expect(screen.getByText('服务端按现行法规与费率计算')).toBeTruthy();
