@@ -10,7 +10,7 @@
 #include <string>
 
 #include "app/service.hpp"
-#include "http/server.hpp"
+#include "net/server.hpp"
 
 namespace {
 
@@ -84,16 +84,16 @@ int main(int argc, char** argv) {
 
     try {
         tavio::app::Service service({.dataDir = dataDir, .assetsDir = assets});
-        tavio::http::ServerOptions options;
+        tavio::net::ServerOptions options;
         options.address = host;
         options.port = static_cast<unsigned short>(port);
         std::mutex logMutex;
         if (!quiet) {
-            options.log = [&logMutex](const tavio::http::Request& request, int status, std::chrono::microseconds elapsed) {
+            options.log = [&logMutex](const tavio::api::Request& request, int status, std::chrono::microseconds elapsed) {
                 // The path only: query texts may hold what a user searched for.
                 char line[640];
                 std::snprintf(line, sizeof line, "%s %s %.*s %d %.1fms\n", timeOfDay().c_str(),
-                              std::string(tavio::http::methodText(request.method)).c_str(),
+                              std::string(tavio::api::methodText(request.method)).c_str(),
                               static_cast<int>(std::min<std::size_t>(request.path.size(), 512)), request.path.c_str(),
                               status, static_cast<double>(elapsed.count()) / 1000.0);
                 std::lock_guard guard(logMutex);
@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
                 std::fflush(stdout);
             };
         }
-        tavio::http::HttpServer server(options, service);
+        tavio::net::HttpServer server(options, service);
         server.start();
         std::printf("tavio-server 正在监听 http://%s:%u （数据目录 %s）\n", host.c_str(), server.port(), dataDir.c_str());
         std::fflush(stdout);

@@ -1,14 +1,15 @@
 #include "app/service.hpp"
 
+#include "api/router.hpp"
+#include "api/static_files.hpp"
 #include "calculators/routes.hpp"
-#include "http/router.hpp"
-#include "http/static_files.hpp"
 #include "iam/accounts.hpp"
 #include "iam/routes.hpp"
 #include "iam/schema.hpp"
 #include "iam/tenants.hpp"
-#include "main/routes.hpp"
+#include "reference/routes.hpp"
 #include "resources/embedded.hpp"
+#include "search/routes.hpp"
 #include "storage/database.hpp"
 #include "storage/migrations.hpp"
 
@@ -18,7 +19,7 @@ namespace {
 // Every family's tables, in the order their tables depend on each other. Run before any
 // service is built; a new family adds its schema here.
 const storage::Schema kSchemas[] = {
-    http::IdempotencyStore::schema(),
+    api::IdempotencyStore::schema(),
     iam::schema(),
 };
 
@@ -36,61 +37,58 @@ struct Service::Parts {
           outbox(config.outbox ? *config.outbox : consoleOutbox),
           accounts(db, outbox, iam::AccountSettings{.passwordCost = config.passwordCost}),
           tenants(db, outbox),
-          reference{main::CaseCauseDictionary::loadEmbedded(), main::TrackCatalogue::loadEmbedded()},
+          referenceData{reference::CaseCauseDictionary::loadEmbedded(), reference::TrackCatalogue::loadEmbedded()},
           router(accounts, idempotency),
           assets(config.assetsDir) {
         // What the tenant's search finds until matters and documents arrive: the user's
         // tenants and the members of the current tenant.
-        search.add({"tenant", "租户", [this](const main::SearchQuery& q) {
+        tenantSearch.add({"tenant", "租户", [this](const search::SearchQuery& q) {
                         return tenants.searchTenants(q.call.user(), q.text, q.limit);
                     }});
-        search.add({"member", "成员", [this](const main::SearchQuery& q) {
+        tenantSearch.add({"member", "成员", [this](const search::SearchQuery& q) {
                         return tenants.searchMembers(q.call.tenant().tenantId, q.text, q.limit);
                     }});
         router.add(iam::routes(accounts, tenants));
-        router.add(main::routes(reference, search));
+        router.add(reference::routes(referenceData));
+        router.add(search::routes(tenantSearch));
         router.add(calculators::routes());
     }
 
     storage::Database db;
-    http::IdempotencyStore idempotency;
+    api::IdempotencyStore idempotency;
     iam::ConsoleOutbox consoleOutbox;
     iam::Outbox& outbox;
     iam::Accounts accounts;
     iam::Tenants tenants;
-    main::ReferenceData reference;
-    main::Search search;
-    http::Router router;
-    http::StaticFiles assets;
+    reference::ReferenceData referenceData;
+    search::Search tenantSearch;
+    api::Router router;
+    api::StaticFiles assets;
 };
 
 Service::Service(ServiceConfig config) : parts_(std::make_unique<Parts>(config)) {}
 Service::~Service() = default;
 
-std::size_t Service::bodyLimit(http::Method method, std::string_view path) const {
+std::size_t Service::bodyLimit(api::Method method, std::string_view path) const {
     // Only API routes take bodies; pages and assets take none.
     return parts_->router.handles(path) ? parts_->router.bodyLimit(method, path) : 0;
 }
 
-http::Response Service::handle(const http::Request& request) {
+api::Response Service::handle(const api::Request& request) {
     if (parts_->router.handles(request.path)) return parts_->router.dispatch(request);
     if (request.path == "/terms" || request.path == "/privacy") {
-        if (request.method != http::Method::Get && request.method != http::Method::Head) {
-            return http::Response::text(405, "text/plain; charset=utf-8", "不支持该请求方法");
+        if (request.method != api::Method::Get && request.method != api::Method::Head) {
+            return api::Response::text(405, "text/plain; charset=utf-8", "不支持该请求方法");
         }
         auto page = resources::embeddedFile("pages" + request.path + ".html");
-        return http::Response::text(200, "text/html; charset=utf-8", std::string(page.value_or("")));
+        return api::Response::text(200, "text/html; charset=utf-8", std::string(page.value_or("")));
     }
     return parts_->assets.serve(request);
 }
 
-std::vector<Service::RouteInfo> Service::routeList() const {
-    std::vector<RouteInfo> list;
-    for (const auto& entry : parts_->router.routes()) {
-        const auto& r = *entry.route;
-        std::string path = r.tenantScoped ? "/tenants/{tenantId}" + r.path : r.path;
-        list.push_back({r.name, std::string(http::methodText(r.method)), path, entry.service, r.tenantScoped});
-    }
+std::vector<const api::Operation*> Service::servedOperations() const {
+    std::vector<const api::Operation*> list;
+    for (const auto* route : parts_->router.routes()) list.push_back(route->operation);
     return list;
 }
 

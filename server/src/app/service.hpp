@@ -7,9 +7,10 @@
 #include <memory>
 #include <string>
 
-#include "http/server.hpp"
+#include "api/operation.hpp"
 #include "iam/outbox.hpp"
 #include "iam/passwords.hpp"
+#include "net/server.hpp"
 
 namespace tavio::app {
 
@@ -20,23 +21,16 @@ struct ServiceConfig {
     iam::Outbox* outbox = nullptr;    // where codes go; the console when null
 };
 
-class Service : public http::Application {
+class Service : public net::Application {
 public:
     explicit Service(ServiceConfig config);
     ~Service() override;
 
-    std::size_t bodyLimit(http::Method method, std::string_view path) const override;
-    http::Response handle(const http::Request& request) override;
+    std::size_t bodyLimit(api::Method method, std::string_view path) const override;
+    api::Response handle(const api::Request& request) override;
 
-    // Every route of every service: what the contract check compares.
-    struct RouteInfo {
-        std::string name;
-        std::string method;
-        std::string path;  // inside the service, with the "/tenants/{tenantId}" prefix when tenant-scoped
-        std::string service;
-        bool tenantScoped;
-    };
-    std::vector<RouteInfo> routeList() const;
+    // The operation of every route served, in the order the families were added.
+    std::vector<const api::Operation*> servedOperations() const;
 
 private:
     struct Parts;

@@ -1,17 +1,17 @@
 #include "calculators/routes.hpp"
 
 #include "calculators/catalogue.hpp"
-#include "http/api_error.hpp"
+#include "api/api_error.hpp"
 
 namespace tavio::calculators {
 
 namespace {
 
-using http::ApiError;
+using api::ApiError;
 
-http::Response orderedReply(const nlohmann::ordered_json& body) {
+api::Response orderedReply(const nlohmann::ordered_json& body) {
     // Ordered, because the form follows the order of the schema's properties.
-    return http::Response::json(200, body.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+    return api::Response::json(200, body.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
 }
 
 // VALIDATION_FAILED with every problem in `details`; the message is the first problem's sentence.
@@ -23,27 +23,16 @@ ApiError validationFailure(const Problems& problems) {
     error.withExtra("details", std::move(details));
     return error;
 }
-
-http::Route route(std::string name, http::Method method, std::string path, http::Handler handler) {
-    http::Route r;
-    r.name = std::move(name);
-    r.method = method;
-    r.path = std::move(path);
-    r.tenantScoped = true;
-    r.handler = std::move(handler);
-    return r;
-}
-
 }  // namespace
 
-http::ServiceRoutes routes() {
-    http::ServiceRoutes table{"main", {}};
-    table.routes.push_back(route("main.calculators.list", http::Method::Get, "/calculators", [](http::Call&) {
+api::RouteTable routes() {
+    api::RouteTable table;
+    table.add(api::op::main_calculators_list, [](api::Call&) {
         nlohmann::ordered_json entries = nlohmann::ordered_json::array();
         for (const auto& calculator : catalogue()) entries.push_back(catalogueEntry(calculator));
         return orderedReply({{"entries", std::move(entries)}});
-    }));
-    table.routes.push_back(route("main.calculators.run", http::Method::Post, "/calculators/{calculatorId}", [](http::Call& call) {
+    });
+    table.add(api::op::main_calculators_run, [](api::Call& call) {
         const Calculator* calculator = findCalculator(call.param("calculatorId"));
         if (calculator == nullptr) throw ApiError::notFound("没有这个计算器");
         const auto& body = call.object();
@@ -54,7 +43,7 @@ http::ServiceRoutes routes() {
         auto outcome = run(*calculator, *inputs);
         if (auto* problems = std::get_if<Problems>(&outcome)) throw validationFailure(*problems);
         return orderedReply(answerJson(std::get<Answer>(outcome)));
-    }));
+    });
     return table;
 }
 

@@ -1,9 +1,9 @@
 #pragma once
-#include "http/router.hpp"
+#include "api/router.hpp"
 
 namespace tavio::calculators {
 
 // main.calculators.list and main.calculators.run, tenant-scoped in the "main" service.
-http::ServiceRoutes routes();
+api::RouteTable routes();
 
 }  // namespace tavio::calculators

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "http/api_error.hpp"
+#include "api/api_error.hpp"
 #include "resources/embedded.hpp"
 
 namespace tavio::documents {
@@ -119,14 +119,14 @@ std::vector<json> TemplateLibrary::list(const TemplateFilter& filter) const {
 
 json TemplateLibrary::get(const std::string& templateId, std::optional<int> version) const {
     if (invalid_.count(templateId)) {
-        throw http::ApiError(422, "TEMPLATE_INVALID", "模板不可用：模板定义有误");
+        throw api::ApiError(422, "TEMPLATE_INVALID", "模板不可用：模板定义有误");
     }
     for (const auto& t : templates_) {
         if (textOf(t, "templateId") != templateId) continue;
         if (version && t["version"].get<int>() != *version) break;
         return t;
     }
-    throw http::ApiError::notFound("模板不存在");
+    throw api::ApiError::notFound("模板不存在");
 }
 
 std::optional<json> TemplateLibrary::resolve(const std::string& form, const std::string& stance, const std::string& causeCode) const {

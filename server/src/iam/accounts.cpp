@@ -2,13 +2,13 @@
 
 #include <sodium.h>
 
-#include "http/api_error.hpp"
+#include "api/api_error.hpp"
 #include "storage/clock.hpp"
 #include "storage/ids.hpp"
 
 namespace tavio::iam {
 
-using http::ApiError;
+using api::ApiError;
 using nlohmann::json;
 
 namespace {
@@ -28,7 +28,7 @@ Accounts::Accounts(storage::Database& db, Outbox& outbox, AccountSettings settin
     : db_(db), outbox_(outbox), settings_(settings) {
 }
 
-std::optional<http::Principal> Accounts::authenticate(std::string_view token) {
+std::optional<api::Principal> Accounts::authenticate(std::string_view token) {
     if (token.size() > 256) return std::nullopt;
     auto digest = storage::secretDigest(token);
     auto db = db_.lock();
@@ -37,17 +37,17 @@ std::optional<http::Principal> Accounts::authenticate(std::string_view token) {
         " WHERE s.token_digest = ? AND s.expires_at > ?");
     q.with(digest, storage::nowSeconds());
     if (!q.next()) return std::nullopt;
-    return http::Principal{q.text(1), q.text(2), q.text(0)};
+    return api::Principal{q.text(1), q.text(2), q.text(0)};
 }
 
-std::optional<http::Membership> Accounts::membership(const http::Principal& user, std::string_view tenantId) {
+std::optional<api::Membership> Accounts::membership(const api::Principal& user, std::string_view tenantId) {
     auto db = db_.lock();
     auto q = db.query(
         "SELECT m.role, t.type FROM memberships m JOIN tenants t ON t.id = m.tenant_id"
         " WHERE m.tenant_id = ? AND m.user_id = ?");
     q.with(tenantId, user.userId);
     if (!q.next()) return std::nullopt;
-    return http::Membership{std::string(tenantId), q.text(0), q.text(1)};
+    return api::Membership{std::string(tenantId), q.text(0), q.text(1)};
 }
 
 json Accounts::requestCode(const std::string& email, const std::string& purpose) {
@@ -175,7 +175,7 @@ json Accounts::login(const std::string& email, const std::string& password) {
     return {{"token", token}, {"expiresAt", storage::isoFromMillis(expires * 1000)}, {"user", me(userId)}};
 }
 
-void Accounts::logout(const http::Principal& user) {
+void Accounts::logout(const api::Principal& user) {
     auto db = db_.lock();
     db.query("DELETE FROM sessions WHERE id = ?").with(user.sessionId).run();
 }
@@ -221,7 +221,7 @@ json Accounts::updateProfile(const std::string& userId, const json& changes, std
     return updated;
 }
 
-void Accounts::changePassword(const http::Principal& user, const std::string& verificationId, const std::string& code,
+void Accounts::changePassword(const api::Principal& user, const std::string& verificationId, const std::string& code,
                               const std::string& password) {
     consumeCode(verificationId, user.email, "password", code);
     std::string hash = hashPassword(password, settings_.passwordCost);

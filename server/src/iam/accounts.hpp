@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "http/router.hpp"
+#include "api/router.hpp"
 #include "iam/outbox.hpp"
 #include "iam/passwords.hpp"
 #include "storage/database.hpp"
@@ -25,24 +25,24 @@ struct AccountSettings {
     int codeAttempts = 5;                 // wrong entries before a code is void
 };
 
-class Accounts : public http::Authenticator {
+class Accounts : public api::Authenticator {
 public:
     Accounts(storage::Database& db, Outbox& outbox, AccountSettings settings = {});
 
-    // http::Authenticator
-    std::optional<http::Principal> authenticate(std::string_view token) override;
-    std::optional<http::Membership> membership(const http::Principal& user, std::string_view tenantId) override;
+    // api::Authenticator
+    std::optional<api::Principal> authenticate(std::string_view token) override;
+    std::optional<api::Membership> membership(const api::Principal& user, std::string_view tenantId) override;
 
     nlohmann::json requestCode(const std::string& email, const std::string& purpose);
     nlohmann::json registerUser(const std::string& email, const std::string& verificationId, const std::string& code,
                                 const std::string& password);
     nlohmann::json login(const std::string& email, const std::string& password);
-    void logout(const http::Principal& user);
+    void logout(const api::Principal& user);
     nlohmann::json me(const std::string& userId);
     nlohmann::json updateProfile(const std::string& userId, const nlohmann::json& changes,
                                  std::optional<std::int64_t> version);
     // Keeps the caller's session and ends every other one.
-    void changePassword(const http::Principal& user, const std::string& verificationId, const std::string& code,
+    void changePassword(const api::Principal& user, const std::string& verificationId, const std::string& code,
                         const std::string& password);
     // Ends every session of the account.
     void resetPassword(const std::string& email, const std::string& verificationId, const std::string& code,

@@ -1,19 +1,19 @@
 #include "iam/tenants.hpp"
 
-#include "http/api_error.hpp"
+#include "api/api_error.hpp"
 #include "storage/clock.hpp"
 #include "storage/ids.hpp"
 #include "storage/paged_list.hpp"
 
 namespace tavio::iam {
 
-using http::ApiError;
+using api::ApiError;
 using nlohmann::json;
 
 namespace {
 constexpr std::int64_t kInvitationSeconds = 7LL * 24 * 3600;
 
-void requireManager(const http::Membership& access) {
+void requireManager(const api::Membership& access) {
     if (!canManage(access)) throw ApiError::forbidden("只有所有者和管理员能管理团队");
 }
 
@@ -35,7 +35,7 @@ std::string likePattern(const std::string& text) {
 }
 }  // namespace
 
-bool canManage(const http::Membership& access) { return access.role == "owner" || access.role == "admin"; }
+bool canManage(const api::Membership& access) { return access.role == "owner" || access.role == "admin"; }
 
 Tenants::Tenants(storage::Database& db, Outbox& outbox) : db_(db), outbox_(outbox) {}
 
@@ -56,7 +56,7 @@ json Tenants::memberRecord(storage::Connection& db, const std::string& tenantId,
     return memberJson(q);
 }
 
-json Tenants::myTenants(const http::Principal& user) {
+json Tenants::myTenants(const api::Principal& user) {
     auto db = db_.lock();
     auto q = db.query(
         "SELECT t.id, t.name, t.type, m.role FROM memberships m JOIN tenants t ON t.id = m.tenant_id"
@@ -67,7 +67,7 @@ json Tenants::myTenants(const http::Principal& user) {
     return list;
 }
 
-json Tenants::create(const http::Principal& user, const std::string& name) {
+json Tenants::create(const api::Principal& user, const std::string& name) {
     std::string id = storage::newId();
     std::string now = storage::isoNow();
     auto db = db_.lock();
@@ -84,14 +84,14 @@ json Tenants::create(const http::Principal& user, const std::string& name) {
     return record;
 }
 
-json Tenants::get(const http::Membership& access) {
+json Tenants::get(const api::Membership& access) {
     auto db = db_.lock();
     auto record = tenantRecord(db, access.tenantId);
     record["role"] = access.role;
     return record;
 }
 
-json Tenants::rename(const http::Membership& access, const std::string& name, std::optional<std::int64_t> version) {
+json Tenants::rename(const api::Membership& access, const std::string& name, std::optional<std::int64_t> version) {
     requireManager(access);
     auto db = db_.lock();
     auto tx = db.transaction();
@@ -106,12 +106,12 @@ json Tenants::rename(const http::Membership& access, const std::string& name, st
     return record;
 }
 
-json Tenants::access(const http::Membership& access) {
+json Tenants::access(const api::Membership& access) {
     return {{"tenantId", access.tenantId}, {"role", access.role}, {"tenantType", access.tenantType},
             {"canManage", canManage(access)}};
 }
 
-json Tenants::listMembers(const http::Membership& access, const storage::Page& page) {
+json Tenants::listMembers(const api::Membership& access, const storage::Page& page) {
     auto db = db_.lock();
     return storage::pagedList(
         db, page,
@@ -121,7 +121,7 @@ json Tenants::listMembers(const http::Membership& access, const storage::Page& p
         memberJson, access.tenantId);
 }
 
-json Tenants::setMemberRole(const http::Principal& user, const http::Membership& access, const std::string& memberId,
+json Tenants::setMemberRole(const api::Principal& user, const api::Membership& access, const std::string& memberId,
                             const std::string& role) {
     requireManager(access);
     auto db = db_.lock();
@@ -134,7 +134,7 @@ json Tenants::setMemberRole(const http::Principal& user, const http::Membership&
     return memberRecord(db, access.tenantId, memberId);
 }
 
-void Tenants::removeMember(const http::Principal& user, const http::Membership& access, const std::string& memberId) {
+void Tenants::removeMember(const api::Principal& user, const api::Membership& access, const std::string& memberId) {
     // Anyone but an owner may leave; managers may remove others who are not owners.
     bool leaving = memberId == user.userId;
     if (!leaving) requireManager(access);
@@ -144,7 +144,7 @@ void Tenants::removeMember(const http::Principal& user, const http::Membership& 
     db.query("DELETE FROM memberships WHERE tenant_id = ? AND user_id = ?").with(access.tenantId, memberId).run();
 }
 
-json Tenants::listInvitations(const http::Membership& access, const storage::Page& page) {
+json Tenants::listInvitations(const api::Membership& access, const storage::Page& page) {
     requireManager(access);
     auto db = db_.lock();
     auto now = storage::nowSeconds();
@@ -165,7 +165,7 @@ json Tenants::listInvitations(const http::Membership& access, const storage::Pag
         access.tenantId);
 }
 
-json Tenants::invite(const http::Principal& user, const http::Membership& access, const std::string& email) {
+json Tenants::invite(const api::Principal& user, const api::Membership& access, const std::string& email) {
     requireManager(access);
     if (access.tenantType == "personal") {
         throw ApiError::conflict("PERSONAL_TENANT", "个人空间不能邀请同事，请先新建团队");
@@ -202,7 +202,7 @@ json Tenants::invite(const http::Principal& user, const http::Membership& access
             {"status", "pending"}, {"sentAt", sentAt}, {"expiresAt", storage::isoFromMillis(expires * 1000)}};
 }
 
-void Tenants::revokeInvitation(const http::Membership& access, const std::string& invitationId) {
+void Tenants::revokeInvitation(const api::Membership& access, const std::string& invitationId) {
     requireManager(access);
     auto db = db_.lock();
     auto q = db.query("SELECT status FROM invitations WHERE id = ? AND tenant_id = ?");
@@ -213,7 +213,7 @@ void Tenants::revokeInvitation(const http::Membership& access, const std::string
     db.query("UPDATE invitations SET status = 'revoked' WHERE id = ?").with(invitationId).run();
 }
 
-json Tenants::acceptInvitation(const http::Principal& user, const std::string& code) {
+json Tenants::acceptInvitation(const api::Principal& user, const std::string& code) {
     auto db = db_.lock();
     auto tx = db.transaction();
     std::string id, tenantId, email, role;
@@ -245,7 +245,7 @@ json Tenants::acceptInvitation(const http::Principal& user, const std::string& c
     return {{"role", role}, {"tenantId", tenantId}, {"tenant", {{"id", tenantId}, {"name", tenant["name"]}, {"type", tenant["type"]}}}};
 }
 
-json Tenants::searchTenants(const http::Principal& user, const std::string& text, int limit) {
+json Tenants::searchTenants(const api::Principal& user, const std::string& text, int limit) {
     auto db = db_.lock();
     auto q = db.query(
         "SELECT t.id, t.name, t.type FROM memberships m JOIN tenants t ON t.id = m.tenant_id"

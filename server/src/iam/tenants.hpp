@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "http/call.hpp"
+#include "api/call.hpp"
 #include "iam/outbox.hpp"
 #include "storage/database.hpp"
 #include "storage/paged_list.hpp"
@@ -20,24 +20,24 @@ class Tenants {
 public:
     Tenants(storage::Database& db, Outbox& outbox);
 
-    nlohmann::json myTenants(const http::Principal& user);
-    nlohmann::json create(const http::Principal& user, const std::string& name);
-    nlohmann::json get(const http::Membership& access);
-    nlohmann::json rename(const http::Membership& access, const std::string& name, std::optional<std::int64_t> version);
-    nlohmann::json access(const http::Membership& access);
+    nlohmann::json myTenants(const api::Principal& user);
+    nlohmann::json create(const api::Principal& user, const std::string& name);
+    nlohmann::json get(const api::Membership& access);
+    nlohmann::json rename(const api::Membership& access, const std::string& name, std::optional<std::int64_t> version);
+    nlohmann::json access(const api::Membership& access);
 
-    nlohmann::json listMembers(const http::Membership& access, const storage::Page& page);
-    nlohmann::json setMemberRole(const http::Principal& user, const http::Membership& access,
+    nlohmann::json listMembers(const api::Membership& access, const storage::Page& page);
+    nlohmann::json setMemberRole(const api::Principal& user, const api::Membership& access,
                                  const std::string& memberId, const std::string& role);
-    void removeMember(const http::Principal& user, const http::Membership& access, const std::string& memberId);
+    void removeMember(const api::Principal& user, const api::Membership& access, const std::string& memberId);
 
-    nlohmann::json listInvitations(const http::Membership& access, const storage::Page& page);
-    nlohmann::json invite(const http::Principal& user, const http::Membership& access, const std::string& email);
-    void revokeInvitation(const http::Membership& access, const std::string& invitationId);
-    nlohmann::json acceptInvitation(const http::Principal& user, const std::string& code);
+    nlohmann::json listInvitations(const api::Membership& access, const storage::Page& page);
+    nlohmann::json invite(const api::Principal& user, const api::Membership& access, const std::string& email);
+    void revokeInvitation(const api::Membership& access, const std::string& invitationId);
+    nlohmann::json acceptInvitation(const api::Principal& user, const std::string& code);
 
     // Tenants of the user and members of a tenant whose name or e-mail contains the text.
-    nlohmann::json searchTenants(const http::Principal& user, const std::string& text, int limit);
+    nlohmann::json searchTenants(const api::Principal& user, const std::string& text, int limit);
     nlohmann::json searchMembers(const std::string& tenantId, const std::string& text, int limit);
 
 private:
@@ -48,6 +48,6 @@ private:
     Outbox& outbox_;
 };
 
-bool canManage(const http::Membership& access);
+bool canManage(const api::Membership& access);
 
 }  // namespace tavio::iam

@@ -9,7 +9,7 @@
 #include "documents/sections.hpp"
 #include "documents/template_library.hpp"
 #include "documents/version_diff.hpp"
-#include "http/api_error.hpp"
+#include "api/api_error.hpp"
 
 namespace tavio::documents {
 namespace {
@@ -65,10 +65,10 @@ TEST(TemplateLibrary, ABrokenTemplateIsKeptOutAndAnswersTemplateInvalid) {
     try {
         lib.get("bad");
         FAIL() << "a broken template was served";
-    } catch (const http::ApiError& e) {
+    } catch (const api::ApiError& e) {
         EXPECT_EQ(e.code(), "TEMPLATE_INVALID");
     }
-    EXPECT_THROW(lib.get("good", 2), http::ApiError);
+    EXPECT_THROW(lib.get("good", 2), api::ApiError);
     EXPECT_EQ(lib.get("good")["templateId"], "good");
 }
 

@@ -19,10 +19,10 @@ TestServer::TestServer() {
     // The cheapest Argon2id setting: the tests hash many passwords and check behaviour, not cost.
     service_ = std::make_unique<app::Service>(app::ServiceConfig{
         .dataDir = ":memory:", .assetsDir = {}, .passwordCost = iam::PasswordCost::minimal(), .outbox = &outbox_});
-    http::ServerOptions options;
+    net::ServerOptions options;
     options.port = 0;
     options.threads = 2;
-    server_ = std::make_unique<http::HttpServer>(options, *service_);
+    server_ = std::make_unique<net::HttpServer>(options, *service_);
     server_->start();
 }
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/service.hpp"
-#include "http/server.hpp"
+#include "net/server.hpp"
 #include "iam/outbox.hpp"
 
 namespace tavio::testing {
@@ -34,7 +34,7 @@ public:
 private:
     RecordingOutbox outbox_;
     std::unique_ptr<app::Service> service_;
-    std::unique_ptr<http::HttpServer> server_;
+    std::unique_ptr<net::HttpServer> server_;
 };
 
 }  // namespace tavio::testing

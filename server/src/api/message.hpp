@@ -1,0 +1,60 @@
+#pragma once
+// The service's own view of an HTTP exchange, free of the network library: the router and
+// every service work on these, and only the session translates them to and from the wire.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace tavio::api {
+
+enum class Method { Get, Head, Post, Put, Patch, Delete, Options, Other };
+
+Method methodFromText(std::string_view text);
+std::string_view methodText(Method method);
+
+using Fields = std::vector<std::pair<std::string, std::string>>;
+
+struct Request {
+    Method method = Method::Get;
+    std::string path;   // the target before "?", still percent-encoded
+    std::string query;  // the text after "?", without it
+    Fields headers;     // names in lower case
+    std::string body;
+    std::string remoteAddress;
+
+    // The value of a header (name in lower case), or empty.
+    std::string_view header(std::string_view lowerName) const;
+};
+
+// Writes the chunks of a streamed answer (server-sent events). Methods may be called from
+// any thread; write() answers false once the client has gone, and the producer should stop.
+class StreamWriter {
+public:
+    virtual ~StreamWriter() = default;
+    virtual bool write(std::string chunk) = 0;
+    virtual void close() = 0;
+    virtual bool open() const = 0;
+};
+
+struct Response {
+    int status = 200;
+    std::string contentType;
+    std::string body;
+    Fields headers;
+    // Serve this file as the body (static assets): sent from disk, not from memory.
+    std::optional<std::string> filePath;
+    // A streamed answer: the session sends the header, then hands a writer to this function.
+    std::function<void(std::shared_ptr<StreamWriter>)> stream;
+
+    static Response json(int status, std::string body);
+    static Response noContent();
+    static Response text(int status, std::string contentType, std::string body);
+};
+
+}  // namespace tavio::api

@@ -1,0 +1,97 @@
+// Accepts connections and runs the worker threads; every connection becomes a Session on
+// its own strand. The set of live sessions is kept so that stop() can close them.
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/strand.hpp>
+
+#include <list>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "net/server.hpp"
+#include "net/session.hpp"
+
+namespace tavio::net {
+
+struct HttpServer::State {
+    State(ServerOptions o, Application& a) : options(std::move(o)), app(a) {}
+
+    ServerOptions options;
+    Application& app;
+    asio::io_context ioc;
+    std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work;
+    tcp::acceptor acceptor{asio::make_strand(ioc)};
+    std::vector<std::thread> threads;
+    std::mutex mutex;
+    std::list<std::weak_ptr<Session>> sessions;
+    unsigned short port = 0;
+    bool running = false;
+
+    void accept() {
+        acceptor.async_accept(asio::make_strand(ioc), [this](beast::error_code ec, tcp::socket socket) {
+            if (ec) {
+                // The acceptor closes on stop(); any other failure (too many open files) retries.
+                if (ec == asio::error::operation_aborted || !acceptor.is_open()) return;
+                return accept();
+            }
+            socket.set_option(tcp::no_delay(true), ec);
+            auto session = std::make_shared<Session>(std::move(socket), app, options);
+            {
+                std::lock_guard guard(mutex);
+                sessions.remove_if([](const std::weak_ptr<Session>& s) { return s.expired(); });
+                sessions.push_back(session);
+            }
+            session->run();
+            accept();
+        });
+    }
+};
+
+HttpServer::HttpServer(ServerOptions options, Application& app)
+    : state_(std::make_unique<State>(std::move(options), app)) {}
+
+HttpServer::~HttpServer() { stop(); }
+
+void HttpServer::start() {
+    auto& s = *state_;
+    auto address = asio::ip::make_address(s.options.address);
+    tcp::endpoint endpoint(address, s.options.port);
+    s.acceptor.open(endpoint.protocol());
+    s.acceptor.set_option(asio::socket_base::reuse_address(true));
+    s.acceptor.bind(endpoint);
+    s.acceptor.listen(asio::socket_base::max_listen_connections);
+    s.port = s.acceptor.local_endpoint().port();
+    s.work.emplace(s.ioc.get_executor());
+    s.accept();
+    s.running = true;
+    int count = s.options.threads > 0 ? s.options.threads : 1;
+    for (int i = 0; i < count; ++i) s.threads.emplace_back([&s] { s.ioc.run(); });
+}
+
+unsigned short HttpServer::port() const { return state_->port; }
+
+void HttpServer::stop() {
+    auto& s = *state_;
+    if (!s.running) return;
+    s.running = false;
+    asio::post(s.acceptor.get_executor(), [&s] {
+        beast::error_code ec;
+        s.acceptor.close(ec);
+    });
+    {
+        std::lock_guard guard(s.mutex);
+        for (auto& weak : s.sessions) {
+            if (auto session = weak.lock()) session->shutdown();
+        }
+        s.sessions.clear();
+    }
+    s.work.reset();
+    // Connections were asked to close; what is still queued after a short grace is dropped.
+    for (int i = 0; i < 50 && !s.ioc.stopped(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    s.ioc.stop();
+    for (auto& t : s.threads) t.join();
+    s.threads.clear();
+}
+
+}  // namespace tavio::net

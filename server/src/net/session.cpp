@@ -1,0 +1,327 @@
+#include "net/session.hpp"
+
+#include <boost/asio/dispatch.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/write.hpp>
+
+#include <atomic>
+#include <cstdio>
+
+#include "api/api_error.hpp"
+
+namespace tavio::net {
+
+namespace bhttp = beast::http;
+
+// Hands chunks from a producer on any thread to the session's strand. It keeps the session
+// alive until the stream is closed, since an open stream has no read pending on it.
+class SessionStreamWriter : public api::StreamWriter {
+public:
+    explicit SessionStreamWriter(std::shared_ptr<Session> session)
+        : session_(std::move(session)), executor_(session_->stream_.get_executor()) {}
+
+    ~SessionStreamWriter() override { close(); }
+
+    bool write(std::string chunk) override {
+        if (!open_) return false;
+        asio::post(executor_, [session = session_, chunk = std::move(chunk)]() mutable {
+            session->queueChunk(std::move(chunk));
+        });
+        return true;
+    }
+
+    void close() override {
+        if (!open_.exchange(false)) return;
+        asio::post(executor_, [session = std::move(session_)] { session->queueEnd(); });
+    }
+
+    bool open() const override { return open_; }
+
+    // The client went away: the producer learns it from write() and open().
+    void lost() { open_ = false; }
+
+private:
+    std::shared_ptr<Session> session_;
+    beast::tcp_stream::executor_type executor_;
+    std::atomic<bool> open_{true};
+};
+
+Session::Session(tcp::socket&& socket, Application& app, const ServerOptions& options)
+    : stream_(std::move(socket)), app_(app), options_(options) {
+    beast::error_code ec;
+    auto remote = stream_.socket().remote_endpoint(ec);
+    if (!ec) remoteAddress_ = remote.address().to_string();
+}
+
+void Session::run() {
+    asio::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->readHeader(); });
+}
+
+void Session::shutdown() {
+    asio::post(stream_.get_executor(), [self = shared_from_this()] { self->close(); });
+}
+
+void Session::readHeader() {
+    parser_.emplace();
+    parser_->header_limit(static_cast<std::uint32_t>(options_.headerLimit));
+    // The route decides the body limit once the header is read; until then the parser must
+    // not judge a declared length by its own default.
+    parser_->body_limit(boost::none);
+    buffer_.max_size(options_.headerLimit + (1 << 20));
+    stream_.expires_after(options_.readTimeout);
+    bhttp::async_read_header(stream_, buffer_, *parser_,
+                             [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onHeader(ec); });
+}
+
+namespace {
+// Malformed requests get an answer; a client that merely went away or timed out does not.
+bool isParseError(const beast::error_code& ec) {
+    return ec.category() == bhttp::make_error_code(bhttp::error::bad_target).category() &&
+           ec != bhttp::error::end_of_stream && ec != bhttp::error::partial_message;
+}
+
+bool equalsNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+}  // namespace
+
+void Session::onHeader(beast::error_code ec) {
+    started_ = std::chrono::steady_clock::now();
+    if (ec == bhttp::error::header_limit) return fail(431, "HEADER_TOO_LARGE", "请求头过大");
+    if (ec == bhttp::error::body_limit) return fail(413, "PAYLOAD_TOO_LARGE", "请求内容过大");
+    if (ec) {
+        if (isParseError(ec)) return fail(400, "BAD_REQUEST", "请求格式有误");
+        return close();
+    }
+    const auto& header = parser_->get();
+    request_ = Request{};
+    request_.method = api::methodFromText(header.method_string());
+    std::string_view target = header.target();
+    auto question = target.find('?');
+    request_.path = std::string(target.substr(0, question));
+    if (question != std::string_view::npos) request_.query = std::string(target.substr(question + 1));
+    if (request_.path.empty() || request_.path.front() != '/') return fail(400, "BAD_REQUEST", "请求格式有误");
+
+    std::size_t limit = app_.bodyLimit(request_.method, request_.path);
+    parser_->body_limit(limit);
+    buffer_.max_size(options_.headerLimit + limit);
+    if (auto length = parser_->content_length(); length && *length > limit) {
+        return fail(413, "PAYLOAD_TOO_LARGE", "请求内容过大");
+    }
+    if (parser_->is_done()) return process();
+
+    auto readBody = [self = shared_from_this()] {
+        self->stream_.expires_after(self->options_.readTimeout);
+        bhttp::async_read(self->stream_, self->buffer_, *self->parser_,
+                          [self](beast::error_code ec, std::size_t) { self->onBody(ec); });
+    };
+    if (equalsNoCase(header[bhttp::field::expect], "100-continue")) {
+        auto go = std::make_shared<bhttp::response<bhttp::empty_body>>(bhttp::status::continue_, header.version());
+        stream_.expires_after(options_.writeTimeout);
+        bhttp::async_write(stream_, *go, [self = shared_from_this(), go, readBody](beast::error_code ec, std::size_t) {
+            if (ec) return self->close();
+            readBody();
+        });
+        return;
+    }
+    readBody();
+}
+
+void Session::onBody(beast::error_code ec) {
+    if (ec == bhttp::error::body_limit || ec == bhttp::error::buffer_overflow) {
+        return fail(413, "PAYLOAD_TOO_LARGE", "请求内容过大");
+    }
+    if (ec) {
+        if (isParseError(ec)) return fail(400, "BAD_REQUEST", "请求格式有误");
+        return close();
+    }
+    process();
+}
+
+void Session::process() {
+    auto message = parser_->release();
+    for (const auto& field : message) {
+        std::string name(field.name_string());
+        for (auto& c : name) {
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        }
+        request_.headers.emplace_back(std::move(name), std::string(field.value()));
+    }
+    request_.body = std::move(message.body());
+    request_.remoteAddress = remoteAddress_;
+    keepAlive_ = message.keep_alive();
+    version_ = message.version();
+
+    Response response;
+    try {
+        response = app_.handle(request_);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "tavio-server: unhandled failure: %s\n", error.what());
+        response = Response::json(500, api::ApiError(500, "INTERNAL_ERROR", "服务暂时不可用，请稍后再试").body().dump());
+    }
+    answer(std::move(response));
+}
+
+namespace {
+template <class Message>
+void fillHeaders(Message& m, const Response& response) {
+    if (!response.contentType.empty()) m.set(bhttp::field::content_type, response.contentType);
+    m.set("X-Content-Type-Options", "nosniff");
+    for (const auto& [name, value] : response.headers) m.set(name, value);
+}
+}  // namespace
+
+void Session::answer(Response response) {
+    status_ = response.status;
+    auto status = static_cast<bhttp::status>(response.status);
+    bool head = request_.method == Method::Head;
+
+    if (response.stream) return startStream(std::move(response));
+
+    if (response.filePath) {
+        bhttp::file_body::value_type file;
+        beast::error_code ec;
+        file.open(response.filePath->c_str(), beast::file_mode::scan, ec);
+        if (ec) {
+            response = Response::text(404, "text/plain; charset=utf-8", "文件不存在");
+            status_ = 404;
+            status = bhttp::status::not_found;
+        } else if (head) {
+            auto m = std::make_shared<bhttp::response<bhttp::empty_body>>(status, version_);
+            fillHeaders(*m, response);
+            m->content_length(file.size());
+            m->keep_alive(keepAlive_);
+            return send(m);
+        } else {
+            auto m = std::make_shared<bhttp::response<bhttp::file_body>>(
+                std::piecewise_construct, std::make_tuple(std::move(file)), std::make_tuple(status, version_));
+            fillHeaders(*m, response);
+            m->keep_alive(keepAlive_);
+            m->prepare_payload();
+            return send(m);
+        }
+    }
+    if (head) {
+        auto m = std::make_shared<bhttp::response<bhttp::empty_body>>(status, version_);
+        fillHeaders(*m, response);
+        m->content_length(response.body.size());
+        m->keep_alive(keepAlive_);
+        return send(m);
+    }
+    auto m = std::make_shared<bhttp::response<bhttp::string_body>>(status, version_);
+    fillHeaders(*m, response);
+    m->body() = std::move(response.body);
+    m->keep_alive(keepAlive_);
+    m->prepare_payload();
+    send(m);
+}
+
+template <class Message>
+void Session::send(std::shared_ptr<Message> message) {
+    pending_ = message;
+    bool closeAfter = message->need_eof();
+    stream_.expires_after(options_.writeTimeout);
+    bhttp::async_write(stream_, *message, [self = shared_from_this(), closeAfter](beast::error_code ec, std::size_t) {
+        self->onWritten(ec, closeAfter);
+    });
+}
+
+void Session::onWritten(beast::error_code ec, bool closeAfter) {
+    pending_.reset();
+    if (options_.log) {
+        auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started_);
+        options_.log(request_, status_, elapsed);
+    }
+    if (ec || closeAfter) return close();
+    readHeader();
+}
+
+void Session::fail(int status, const char* code, const char* message) {
+    status_ = status;
+    keepAlive_ = false;
+    auto m = std::make_shared<bhttp::response<bhttp::string_body>>(static_cast<bhttp::status>(status), 11);
+    m->set(bhttp::field::content_type, "application/json; charset=utf-8");
+    m->body() = api::ApiError(status, code, message).body().dump();
+    m->keep_alive(false);
+    m->prepare_payload();
+    send(m);
+}
+
+void Session::close() {
+    if (auto writer = writer_.lock()) writer->lost();
+    beast::error_code ec;
+    stream_.socket().shutdown(tcp::socket::shutdown_both, ec);
+    stream_.close();
+}
+
+void Session::startStream(Response response) {
+    auto m = std::make_shared<bhttp::response<bhttp::empty_body>>(static_cast<bhttp::status>(response.status), version_);
+    fillHeaders(*m, response);
+    if (response.contentType.empty()) m->set(bhttp::field::content_type, "text/event-stream; charset=utf-8");
+    m->set(bhttp::field::cache_control, "no-cache");
+    m->keep_alive(keepAlive_);
+    m->chunked(true);
+    auto serializer = std::make_shared<bhttp::response_serializer<bhttp::empty_body>>(*m);
+    pending_ = std::make_shared<std::pair<decltype(m), decltype(serializer)>>(m, serializer);
+    stream_.expires_after(options_.writeTimeout);
+    bhttp::async_write_header(
+        stream_, *serializer,
+        [self = shared_from_this(), produce = std::move(response.stream)](beast::error_code ec, std::size_t) {
+            if (ec) return self->close();
+            // The stream stays open as long as the producer keeps it so.
+            self->stream_.expires_never();
+            self->streaming_ = true;
+            auto writer = std::make_shared<SessionStreamWriter>(self);
+            self->writer_ = writer;
+            produce(writer);
+        });
+}
+
+void Session::queueChunk(std::string chunk) {
+    if (!streaming_ || chunk.empty()) return;
+    chunks_.push_back(std::move(chunk));
+    if (!writingChunk_) writeNextChunk();
+}
+
+void Session::queueEnd() {
+    if (!streaming_) return;
+    streamEnding_ = true;
+    if (!writingChunk_) writeNextChunk();
+}
+
+void Session::writeNextChunk() {
+    if (chunks_.empty()) {
+        if (!streamEnding_) return;
+        writingChunk_ = true;
+        stream_.expires_after(options_.writeTimeout);
+        asio::async_write(stream_, bhttp::make_chunk_last(), [self = shared_from_this()](beast::error_code ec, std::size_t) {
+            self->writingChunk_ = false;
+            self->streaming_ = false;
+            self->streamEnding_ = false;
+            self->onWritten(ec, !self->keepAlive_);
+        });
+        return;
+    }
+    writingChunk_ = true;
+    stream_.expires_after(options_.writeTimeout);
+    asio::async_write(stream_, bhttp::make_chunk(asio::buffer(chunks_.front())),
+                      [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                          self->writingChunk_ = false;
+                          if (ec) {
+                              self->chunks_.clear();
+                              self->streaming_ = false;
+                              return self->close();
+                          }
+                          self->chunks_.pop_front();
+                          self->writeNextChunk();
+                      });
+}
+
+}  // namespace tavio::net

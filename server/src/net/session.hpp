@@ -1,0 +1,68 @@
+#pragma once
+// One client connection: reads requests one after another (keep-alive), answers each, and
+// streams event answers chunk by chunk. Every read has a size limit and a time limit.
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+
+#include <chrono>
+#include <deque>
+#include <memory>
+#include <optional>
+
+#include "net/server.hpp"
+
+namespace tavio::net {
+
+namespace beast = boost::beast;
+namespace asio = boost::asio;
+using tcp = asio::ip::tcp;
+
+class Session : public std::enable_shared_from_this<Session> {
+public:
+    Session(tcp::socket&& socket, Application& app, const ServerOptions& options);
+    void run();
+    // Closes the connection from outside (server stop).
+    void shutdown();
+
+private:
+    friend class SessionStreamWriter;
+    void readHeader();
+    void onHeader(beast::error_code ec);
+    void onBody(beast::error_code ec);
+    void process();
+    void answer(Response response);
+    template <class Message>
+    void send(std::shared_ptr<Message> message);
+    void onWritten(beast::error_code ec, bool close);
+    void fail(int status, const char* code, const char* message);
+    void close();
+
+    // Event streams.
+    void startStream(Response response);
+    void queueChunk(std::string chunk);
+    void queueEnd();
+    void writeNextChunk();
+
+    beast::tcp_stream stream_;
+    beast::flat_buffer buffer_;
+    Application& app_;
+    const ServerOptions& options_;
+    std::optional<beast::http::request_parser<beast::http::string_body>> parser_;
+    Request request_;
+    std::string remoteAddress_;
+    std::chrono::steady_clock::time_point started_;
+    int status_ = 0;
+    bool keepAlive_ = false;
+    unsigned version_ = 11;
+    std::shared_ptr<void> pending_;  // the answer being written
+
+    std::deque<std::string> chunks_;
+    bool writingChunk_ = false;
+    bool streamEnding_ = false;
+    bool streaming_ = false;
+    std::weak_ptr<class SessionStreamWriter> writer_;
+};
+
+}  // namespace tavio::net
