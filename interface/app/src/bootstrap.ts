@@ -1,4 +1,4 @@
-import { createAppApi, invoke, isDesktop } from './host';
+import { browserLocalCommands, createAppApi, desktopLocalCommands, invoke, isDesktop } from './host';
 import type { AppServices } from './session/services';
 import { iamPort } from './session/iamAdapter';
 import { createQueryClient } from './session/queries';
@@ -28,5 +28,6 @@ export function createServices(): AppServices {
   session.subscribe(() => {
     if (!session.getState().signedIn) queryClient.clear();
   });
-  return { session, api, queryClient };
+  const local = isDesktop() ? desktopLocalCommands(invoke) : browserLocalCommands();
+  return { session, api, queryClient, local };
 }

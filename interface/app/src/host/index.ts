@@ -9,18 +9,7 @@ export { desktopServiceBaseUrl, serviceBaseUrl } from './baseUrl.ts';
 export { isStaleResourceRejection, silenceStaleResourceRejections } from './staleResources.ts';
 export { createAppApi, createAppRunStreams } from './appApi.ts';
 export type { SessionAccessors } from './appApi.ts';
-export {
-  bindCloudCase,
-  createLocalCases,
-  deleteLocalCase,
-  linkCaseFolder,
-  listCaseFiles,
-  listLocalCases,
-  newLocalId,
-  openCasePath,
-  pickFolder,
-  readCaseFile,
-  saveCaseFile,
-  scanCaseRoot,
-} from './localCommands.ts';
+export type { LocalCommands } from './local/localCommands.ts';
+export { browserLocalCommands } from './local/browserLocalCommands.ts';
+export { desktopLocalCommands } from './local/desktopLocalCommands.ts';
 export type * from './localRecords.ts';

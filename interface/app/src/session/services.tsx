@@ -1,4 +1,5 @@
 import type { Api } from '@tavio/norvel-api';
+import type { LocalCommands } from '../host';
 import { QueryClientProvider, type QueryClient } from '@tanstack/react-query';
 import { createContext, useContext, type ReactNode } from 'react';
 import type { SessionStore } from './sessionStore';
@@ -7,6 +8,8 @@ import type { SessionStore } from './sessionStore';
 export interface AppServices {
   session: SessionStore;
   api: Api;
+  /** This computer's folders and files: the desktop's or the browser's, chosen at start-up. */
+  local: LocalCommands;
   /** The one query cache of the interface. */
   queryClient: QueryClient;
 }

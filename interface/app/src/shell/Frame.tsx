@@ -23,12 +23,12 @@ const paneAnimationMs = 240;
 
 /** The signed-in window: the rail, the context pane and the current view, from the list it is given. */
 export function Frame({ views }: { views: readonly ViewDefinition[] }) {
-  const { api, session } = useServices();
+  const { api, session, local } = useServices();
   const [state, dispatch] = useReducer(frameReducer, views[0]?.id ?? '', initialFrameState);
   const [paneElement, setPaneElement] = useState<HTMLElement | null>(null);
   const contentRef = useRef<HTMLElement>(null);
 
-  const load = useCallback(() => loadCaseSnapshot(api), [api]);
+  const load = useCallback(() => loadCaseSnapshot(api, local), [api, local]);
   const snapshotState = useCaseSnapshot(load);
   const { snapshot, reload } = snapshotState;
 

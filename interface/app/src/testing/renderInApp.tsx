@@ -3,6 +3,7 @@ import type { Api } from '@tavio/norvel-api';
 import { render, type RenderResult } from '@testing-library/react';
 import type { ReactElement, ReactNode } from 'react';
 import { emptySnapshot, FrameContext, type FrameApi } from '../frame';
+import type { LocalCommands } from '../host';
 import type { KeyValueStorage } from '../host/storage';
 import { sessionKeys } from '../host/storage';
 import { createQueryClient } from '../session/queries';
@@ -59,12 +60,14 @@ function memoryStorage(entries: Record<string, string>): KeyValueStorage {
 
 export interface FakeServicesOptions {
   api?: FakeApi;
+  /** This computer's commands the test needs; the others fail when called. */
+  local?: Partial<LocalCommands>;
   /** The signed-in account; null for a signed-out window. */
   account?: { email: string; tenantId: string | null } | null;
 }
 
 /** Services as start-up makes them, over a fake client and an in-memory session. */
-export async function fakeServices({ api, account = { email: 'li.si@example.com', tenantId: 'tenant-1' } }: FakeServicesOptions = {}): Promise<AppServices> {
+export async function fakeServices({ api, local, account = { email: 'li.si@example.com', tenantId: 'tenant-1' } }: FakeServicesOptions = {}): Promise<AppServices> {
   const entries: Record<string, string> = {};
   if (account) {
     entries[sessionKeys.token] = 'test-token';
@@ -84,7 +87,7 @@ export async function fakeServices({ api, account = { email: 'li.si@example.com'
   const queryClient = createQueryClient();
   // Tests see a failure at once instead of after a retry.
   queryClient.setDefaultOptions({ queries: { ...queryClient.getDefaultOptions().queries, retry: false } });
-  return { session, api: fakeApi(api), queryClient };
+  return { session, api: fakeApi(api), queryClient, local: fakeNode({ kind: 'browser', ...local }, 'local') as LocalCommands };
 }
 
 /** A frame that shows `view` and records nothing; tests override what they watch. */

@@ -1,5 +1,5 @@
 import type { Api } from '@tavio/norvel-api';
-import { listLocalCases } from '../../host';
+import type { LocalCommands } from '../../host';
 import { createSnapshotLoader } from './loadSnapshot';
 import type { CaseSnapshot } from './snapshot';
 
@@ -10,10 +10,10 @@ export { readAllPages } from './loadSnapshot';
 const loaders = new WeakMap<Api, () => Promise<CaseSnapshot>>();
 
 /** Loads the case snapshot: matters, pending tasks, local registrations, details and tracks. */
-export function loadCaseSnapshot(api: Api): Promise<CaseSnapshot> {
+export function loadCaseSnapshot(api: Api, local: Pick<LocalCommands, 'listLocalCases'>): Promise<CaseSnapshot> {
   let load = loaders.get(api);
   if (!load) {
-    load = createSnapshotLoader({ api, listLocalCases });
+    load = createSnapshotLoader({ api, listLocalCases: local.listLocalCases });
     loaders.set(api, load);
   }
   return load();

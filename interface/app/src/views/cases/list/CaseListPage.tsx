@@ -4,7 +4,6 @@ import { errorText } from '@tavio/norvel-api';
 import { useCallback, useEffect, useMemo, useState } from 'react';
 import { ConfirmDialog } from '../../../ui/dialogs/ConfirmDialog';
 import { toast } from '../../../ui/toasts/toasts';
-import { bindCloudCase, deleteLocalCase } from '../../../host';
 import { useServices } from '../../../session/services';
 import { NewCaseDialog, type CreatedCase } from '../create/NewCaseDialog';
 import { deleteCases } from '../model/caseActions';
@@ -28,11 +27,9 @@ export interface CaseListPageProps {
   onCreated: (created: CreatedCase) => void;
 }
 
-const registry = { bindCloudCase, deleteLocalCase };
-
 /** "全部案件": filters, search, the table with multi-selection and batch deletion. */
 export function CaseListPage(props: CaseListPageProps) {
-  const { api } = useServices();
+  const { api, local } = useServices();
   const { snapshot, loading, error, onReload, onRequestsConsumed } = props;
   const [filter, setFilter] = useState<CaseFilterKey>('all');
   const [search, setSearch] = useState('');
@@ -90,7 +87,7 @@ export function CaseListPage(props: CaseListPageProps) {
     setDeleting(true);
     setDeleteError(null);
     try {
-      await deleteCases(api, registry, confirming);
+      await deleteCases(api, local, confirming);
       toast.success(confirming.length > 1 ? `已删除 ${confirming.length} 个案件` : '已删除案件');
       setSelected(new Set());
       setConfirming(null);

@@ -2,14 +2,11 @@ import { Alert, Button, Group, Modal, Select, Stack, Text } from '@mantine/core'
 import { errorText } from '@tavio/norvel-api';
 import { useState } from 'react';
 import { toast } from '../../../ui/toasts/toasts';
-import { bindCloudCase, deleteLocalCase } from '../../../host';
 import type { LocalCase } from '../../../host/localRecords';
 import { useServices } from '../../../session/services';
 import { createCloudCaseForLocal, roleMappingOf } from '../model/caseActions';
 
 const roleChoices = ['原告代理', '被告代理', '刑事辩护'];
-const registry = { bindCloudCase, deleteLocalCase };
-
 export interface PendingLocalsDialogProps {
   opened: boolean;
   locals: readonly LocalCase[];
@@ -19,7 +16,7 @@ export interface PendingLocalsDialogProps {
 
 /** Old registrations without a cloud matter: create one for each, or remove the registration. */
 export function PendingLocalsDialog({ opened, locals, onClose, onChanged }: PendingLocalsDialogProps) {
-  const { api } = useServices();
+  const { api, local: registry } = useServices();
   const [roles, setRoles] = useState<Record<string, string | null>>({});
   const [running, setRunning] = useState<string | null>(null);
   const [error, setError] = useState<string | null>(null);
@@ -50,7 +47,7 @@ export function PendingLocalsDialog({ opened, locals, onClose, onChanged }: Pend
 
   const remove = (local: LocalCase) =>
     void run(local, async () => {
-      await deleteLocalCase(local.id);
+      await registry.deleteLocalCase(local.id);
       return `已移除「${local.name}」的登记，源文件夹未改动`;
     });
 

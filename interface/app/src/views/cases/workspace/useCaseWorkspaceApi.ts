@@ -1,7 +1,6 @@
 import { errorText, type JsonRecord, type Page } from '@tavio/norvel-api';
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { toast } from '../../../ui/toasts/toasts';
-import { deleteLocalCase, linkCaseFolder, openCasePath } from '../../../host';
 import { useServices } from '../../../session/services';
 import { hasCauseDictionary, labelOf, roleListLabels, trackKey } from '../../../frame/cases/codes';
 import { readAllPages } from '../../../frame/cases/loadSnapshot';
@@ -29,7 +28,7 @@ export interface WorkspaceHooks {
 
 /** The workspace state of one opened matter and the actions on it. */
 export function useCaseWorkspaceApi(opened: CaseListItem, hooks: WorkspaceHooks): CaseWorkspaceApi {
-  const { api } = useServices();
+  const { api, local } = useServices();
   const matterId = opened.matterId;
   const [item, setItem] = useState(opened);
   const [data, setData] = useState<CloudData>(noData);
@@ -116,7 +115,7 @@ export function useCaseWorkspaceApi(opened: CaseListItem, hooks: WorkspaceHooks)
   const linkFolder = useCallback(
     () =>
       runAction(async () => {
-        const linked = await linkCaseFolder({ matterId, name: item.name, role: item.roleLabel });
+        const linked = await local.linkCaseFolder({ matterId, name: item.name, role: item.roleLabel });
         if (!linked) return;
         setItem((current) => ({ ...current, localId: linked.localId, sourcePath: linked.sourcePath, fileCount: linked.fileCount }));
         toast.success(`已关联文件夹，共 ${linked.fileCount} 个文件`);
@@ -129,7 +128,7 @@ export function useCaseWorkspaceApi(opened: CaseListItem, hooks: WorkspaceHooks)
     () =>
       runAction(async () => {
         if (!item.localId) throw new Error('该案件没有关联本机文件夹');
-        await deleteLocalCase(item.localId);
+        await local.deleteLocalCase(item.localId);
         setItem((current) => ({ ...current, localId: null, sourcePath: null, fileCount: null, latestModified: null }));
         toast.success('已取消关联文件夹，源文件夹未改动');
         hooksRef.current.reloadSnapshot();
@@ -141,7 +140,7 @@ export function useCaseWorkspaceApi(opened: CaseListItem, hooks: WorkspaceHooks)
     () =>
       runAction(async () => {
         await api.main.deleteMatter(matterId);
-        if (item.localId) await deleteLocalCase(item.localId);
+        if (item.localId) await local.deleteLocalCase(item.localId);
         hooksRef.current.close();
         hooksRef.current.reloadSnapshot();
       }),
@@ -151,18 +150,18 @@ export function useCaseWorkspaceApi(opened: CaseListItem, hooks: WorkspaceHooks)
   const sourcePath = item.sourcePath;
   const openFile = useCallback(
     async (relativePath: string) => {
-      if (sourcePath) await runAction(() => openCasePath(`${sourcePath}/${relativePath}`));
+      if (sourcePath) await runAction(() => local.openCasePath(`${sourcePath}/${relativePath}`));
     },
     [runAction, sourcePath],
   );
   const revealFile = useCallback(
     async (relativePath: string) => {
-      if (sourcePath) await runAction(() => openCasePath(`${sourcePath}/${relativePath}`, { reveal: true }));
+      if (sourcePath) await runAction(() => local.openCasePath(`${sourcePath}/${relativePath}`, { reveal: true }));
     },
     [runAction, sourcePath],
   );
   const openSourceFolder = useCallback(async () => {
-    if (sourcePath) await runAction(() => openCasePath(sourcePath));
+    if (sourcePath) await runAction(() => local.openCasePath(sourcePath));
   }, [runAction, sourcePath]);
 
   const { tracks } = hooks;

@@ -1,7 +1,10 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import * as local from './localCommands.ts';
-import type { CaseCandidate, LocalCase } from './localRecords.ts';
-import { createFakeHost } from './testBridge.ts';
+import { invoke } from '../bridge.ts';
+import type { CaseCandidate, LocalCase } from '../localRecords.ts';
+import { createFakeHost } from '../testBridge.ts';
+import { browserLocalCommands } from './browserLocalCommands.ts';
+import { desktopLocalCommands } from './desktopLocalCommands.ts';
+import type { LocalCommands } from './localCommands.ts';
 
 afterEach(() => {
   vi.useRealTimers();
@@ -17,9 +20,9 @@ function candidate(overrides: Partial<CaseCandidate>): CaseCandidate {
 }
 
 describe('browser mode', () => {
+  let local: LocalCommands;
   beforeEach(() => {
-    vi.stubGlobal('window', {});
-    local.resetBrowserLocalCases();
+    local = browserLocalCommands();
   });
 
   it('scans after a pause into the fixed demonstration', async () => {
@@ -80,6 +83,7 @@ describe('browser mode', () => {
 });
 
 describe('desktop mode', () => {
+  const local = desktopLocalCommands(invoke);
   function desktopHost(handler: (command: string, args: Record<string, unknown>) => unknown) {
     const host = createFakeHost(handler);
     vi.stubGlobal('window', { __TAVIO_BRIDGE__: host.bridge });

@@ -1,9 +1,9 @@
 // @vitest-environment happy-dom
-import { MantineProvider } from '@mantine/core';
 import * as docExport from '@tavio/doc-export';
-import { cleanup, render, screen, waitFor } from '@testing-library/react';
+import { cleanup, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, describe, expect, it } from 'vitest';
+import { renderInApp } from '../../testing/renderInApp';
 import type { ExportDeps } from './exportAndSave';
 import { ExportMenu } from './ExportMenuItems';
 
@@ -31,7 +31,7 @@ describe('export menu', () => {
   it('shows the running export and disables both entries until it ends', async () => {
     const user = userEvent.setup();
     const { deps, messages, finishSave } = pendingSaveDeps();
-    render(<MantineProvider env="test"><ExportMenu title="起诉状" getMarkdown={() => '正文'} deps={deps} /></MantineProvider>);
+    await renderInApp(<ExportMenu title="起诉状" getMarkdown={() => '正文'} deps={deps} />);
 
     await user.click(screen.getByRole('button', { name: '更多操作' }));
     expect(isDisabled(entry('下载 Word'))).toBe(false);
@@ -49,7 +49,7 @@ describe('export menu', () => {
 
   it('disables both entries when the caller says so', async () => {
     const user = userEvent.setup();
-    render(<MantineProvider env="test"><ExportMenu title="t" getMarkdown={() => ''} disabled deps={pendingSaveDeps().deps} /></MantineProvider>);
+    await renderInApp(<ExportMenu title="t" getMarkdown={() => ''} disabled deps={pendingSaveDeps().deps} />);
     await user.click(screen.getByRole('button', { name: '更多操作' }));
     expect(isDisabled(entry('下载 Word'))).toBe(true);
     expect(isDisabled(entry('下载 PDF'))).toBe(true);

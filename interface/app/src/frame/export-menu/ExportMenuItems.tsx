@@ -1,5 +1,6 @@
 import { ActionIcon, Menu } from '@mantine/core';
 import { IconDots, IconFileTypeDocx, IconFileTypePdf } from '@tabler/icons-react';
+import { useServices } from '../../session/services';
 import { defaultExportDeps } from './defaultExportDeps';
 import { exportAndSave, type ExportDeps, type ExportFormat } from './exportAndSave';
 import { runningExport, setRunningExport, useRunningExport } from './exportState';
@@ -15,11 +16,11 @@ export interface ExportMenuItemsProps {
   deps?: ExportDeps;
 }
 
-async function start(format: ExportFormat, props: ExportMenuItemsProps): Promise<void> {
+async function start(format: ExportFormat, props: ExportMenuItemsProps, deps: ExportDeps): Promise<void> {
   if (runningExport() !== null) return;
   setRunningExport(format);
   try {
-    await exportAndSave({ format, title: props.title, getMarkdown: props.getMarkdown }, props.deps ?? defaultExportDeps);
+    await exportAndSave({ format, title: props.title, getMarkdown: props.getMarkdown }, deps);
   } finally {
     setRunningExport(null);
   }
@@ -27,14 +28,16 @@ async function start(format: ExportFormat, props: ExportMenuItemsProps): Promise
 
 /** The "下载 Word" and "下载 PDF" entries, to place inside a screen's "更多操作" menu. */
 export function ExportMenuItems(props: ExportMenuItemsProps) {
+  const { local } = useServices();
+  const deps = props.deps ?? defaultExportDeps(local);
   const running = useRunningExport();
   const disabled = (props.disabled ?? false) || running !== null;
   return (
     <>
-      <Menu.Item leftSection={<IconFileTypeDocx size={16} />} disabled={disabled} onClick={() => void start('docx', props)}>
+      <Menu.Item leftSection={<IconFileTypeDocx size={16} />} disabled={disabled} onClick={() => void start('docx', props, deps)}>
         {running === 'docx' ? '导出中…' : '下载 Word'}
       </Menu.Item>
-      <Menu.Item leftSection={<IconFileTypePdf size={16} />} disabled={disabled} onClick={() => void start('pdf', props)}>
+      <Menu.Item leftSection={<IconFileTypePdf size={16} />} disabled={disabled} onClick={() => void start('pdf', props, deps)}>
         {running === 'pdf' ? '导出中…' : '下载 PDF'}
       </Menu.Item>
     </>

@@ -1,4 +1,4 @@
-import type { LocalCase, LocalFileManifestItem, ScanResult } from './localRecords.ts';
+import type { LocalCase, LocalFileManifestItem, ScanResult } from '../localRecords.ts';
 
 // Demonstration data of browser mode. Every party is fictitious; no real person is named.
 

@@ -3,7 +3,7 @@ import { createRequire } from 'node:module';
 import * as docExport from '@tavio/doc-export';
 import type { DocStyle, KeyValueStorage } from '@tavio/doc-export';
 import { describe, expect, it } from 'vitest';
-import type { ToastAction } from '../toasts/toasts';
+import type { ToastAction } from '../../ui/toasts/toasts';
 import { exportAndSave, type ExportDeps } from './exportAndSave';
 
 const require = createRequire(import.meta.url);

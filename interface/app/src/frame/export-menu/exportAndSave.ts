@@ -1,6 +1,6 @@
 import type { KeyValueStorage } from '@tavio/doc-export';
 import { errorText } from '@tavio/norvel-api';
-import type { ToastAction } from '../toasts/toasts';
+import type { ToastAction } from '../../ui/toasts/toasts';
 
 export type ExportFormat = 'docx' | 'pdf';
 
