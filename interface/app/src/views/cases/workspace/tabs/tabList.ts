@@ -2,6 +2,8 @@ import { executionTab } from './execution';
 import { overviewTab } from './overview';
 import { partiesTab } from './parties';
 import { recordsTab } from './records';
+import { tasksTab } from './tasks';
+import { timelineTab } from './timeline';
 import type { WorkspaceTab } from './workspaceTab';
 
 // Every tab of the case workspace, one line each; the position within the page comes from `order`.
@@ -10,6 +12,8 @@ const registered: WorkspaceTab[] = [
   partiesTab,
   recordsTab,
   executionTab,
+  tasksTab,
+  timelineTab,
 ];
 
 export const workspaceTabs: readonly WorkspaceTab[] = [...registered].sort((a, b) => a.order - b.order);

@@ -1,4 +1,6 @@
 import { Button, Loader, Stack, Text } from '@mantine/core';
+import { DeadlineLedgerCard } from '../../procedure/DeadlineLedgerCard';
+import { NextActionBanner } from '../../procedure/NextActionBanner';
 import { useCaseWorkspace } from '../../workspaceState';
 
 /** "总览": the cards of the matter once its detail has loaded. */
@@ -27,5 +29,10 @@ export function OverviewPanel() {
       </Stack>
     );
   }
-  return <Stack gap="md"></Stack>;
+  return (
+    <Stack gap="md">
+      <NextActionBanner />
+      <DeadlineLedgerCard />
+    </Stack>
+  );
 }
