@@ -18,7 +18,7 @@ namespace tavio::bench {
 
 namespace fs = std::filesystem;
 
-void ensure_display(int argc, char** argv) {
+void ensureDisplay(int argc, char** argv) {
     const char* display = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     if ((display && *display) || (wayland && *wayland)) return;
@@ -36,15 +36,15 @@ void ensure_display(int argc, char** argv) {
     std::exit(1);
 }
 
-std::uint16_t loopback_service_port() {
-    const auto origin = bridge::parse_origin(bridge::built_in_settings().service_base_url);
+std::uint16_t loopbackServicePort() {
+    const auto origin = bridge::parseOrigin(bridge::builtInSettings().serviceBaseUrl);
     if (!origin || origin->scheme != "http" || origin->host != "127.0.0.1") return 0;
     return origin->port;
 }
 
 namespace {
 
-long rss_kb(pid_t pid) {
+long rssKb(pid_t pid) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string line;
     while (std::getline(status, line)) {
@@ -53,7 +53,7 @@ long rss_kb(pid_t pid) {
     return 0;
 }
 
-pid_t parent_of(pid_t pid) {
+pid_t parentOf(pid_t pid) {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
     const auto close = text.rfind(')');
@@ -67,23 +67,23 @@ pid_t parent_of(pid_t pid) {
 
 }  // namespace
 
-long tree_rss_kb(pid_t root) {
-    long total = rss_kb(root);
+long treeRssKb(pid_t root) {
+    long total = rssKb(root);
     for (const auto& entry : fs::directory_iterator("/proc")) {
         const std::string name = entry.path().filename().string();
         if (name.find_first_not_of("0123456789") != std::string::npos) continue;
         const pid_t pid = std::stoi(name);
-        if (pid != root && parent_of(pid) == root) total += tree_rss_kb(pid);
+        if (pid != root && parentOf(pid) == root) total += treeRssKb(pid);
     }
     return total;
 }
 
-double epoch_ms() {
+double epochMs() {
     using namespace std::chrono;
     return duration<double, std::milli>(system_clock::now().time_since_epoch()).count();
 }
 
-std::string mini_browser() {
+std::string miniBrowser() {
     FILE* pipe = ::popen("pkg-config --variable=libdir webkit2gtk-4.1 2>/dev/null", "r");
     if (!pipe) return "";
     char buffer[512] = {};

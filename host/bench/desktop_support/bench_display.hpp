@@ -10,18 +10,18 @@
 namespace tavio::bench {
 
 // Without a display, replaces this process by itself under xvfb-run; returns otherwise.
-void ensure_display(int argc, char** argv);
+void ensureDisplay(int argc, char** argv);
 
 // The port of the build's service base URL when it is a loopback http origin, else 0.
-std::uint16_t loopback_service_port();
+std::uint16_t loopbackServicePort();
 
 // Resident memory (kB) of a process and all its descendants.
-long tree_rss_kb(pid_t root);
+long treeRssKb(pid_t root);
 
 // Milliseconds since the Unix epoch, the clock the page's performance.timeOrigin uses.
-double epoch_ms();
+double epochMs();
 
 // The bare WebKitGTK browser shipped with the library (found through pkg-config), or "".
-std::string mini_browser();
+std::string miniBrowser();
 
 }  // namespace tavio::bench

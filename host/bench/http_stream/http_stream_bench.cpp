@@ -47,20 +47,20 @@ const done = arguments[arguments.length - 1];
 })().catch(e => done({error: String(e)}));
 )JS";
 
-std::string with_url(std::string script, const std::string& url) {
+std::string withUrl(std::string script, const std::string& url) {
     const auto at = script.find("URL");
     script.replace(at, 3, "'" + url + "'");
     if (const auto again = script.find("URL"); again != std::string::npos) script.replace(again, 3, "'" + url + "'");
     return script;
 }
 
-double megabytes_per_second(const nlohmann::json& run) { return run["bytes"].get<double>() / 1e6 / (run["ms"].get<double>() / 1000.0); }
+double megabytesPerSecond(const nlohmann::json& run) { return run["bytes"].get<double>() / 1e6 / (run["ms"].get<double>() / 1000.0); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    tavio::bench::ensure_display(argc, argv);
-    const auto port = tavio::bench::loopback_service_port();
+    tavio::bench::ensureDisplay(argc, argv);
+    const auto port = tavio::bench::loopbackServicePort();
     if (port == 0) {
         std::cout << "bench-http-stream: the build's service base URL is not a loopback http origin; skipped\n";
         return 0;
@@ -83,19 +83,19 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::string url = server.url("/bench/body.bin");
-    session.execute_async(with_url(kOwnFetch, url));  // warm both paths once
-    const auto own = session.execute_async(with_url(kOwnFetch, url));
-    const auto host = session.execute_async(with_url(kThroughHost, url));
+    session.executeAsync(withUrl(kOwnFetch, url));  // warm both paths once
+    const auto own = session.executeAsync(withUrl(kOwnFetch, url));
+    const auto host = session.executeAsync(withUrl(kThroughHost, url));
     if (own.contains("error") || host.contains("error") || !own.contains("ms") || !host.contains("ms")) {
         std::cerr << "bench-http-stream: " << own.dump() << " " << host.dump() << "\n";
         return 1;
     }
-    const double own_rate = megabytes_per_second(own);
-    const double host_rate = megabytes_per_second(host);
+    const double ownRate = megabytesPerSecond(own);
+    const double hostRate = megabytesPerSecond(host);
     std::cout << "body: " << host["bytes"] << " bytes\n"
-              << "through the host's HTTP plug-in: " << host["ms"].get<double>() << " ms, " << host_rate << " MB/s in "
+              << "through the host's HTTP plug-in: " << host["ms"].get<double>() << " ms, " << hostRate << " MB/s in "
               << host["reads"] << " reads\n"
-              << "baseline, web view's own fetch:  " << own["ms"].get<double>() << " ms, " << own_rate << " MB/s\n"
-              << "ratio: " << host_rate / own_rate << " (budget: at least 0.5)\n";
+              << "baseline, web view's own fetch:  " << own["ms"].get<double>() << " ms, " << ownRate << " MB/s\n"
+              << "ratio: " << hostRate / ownRate << " (budget: at least 0.5)\n";
     return 0;
 }

@@ -39,7 +39,7 @@ constexpr int kRepetitions = 11;
 const char* const kFileNames[] = {"起诉状", "证据目录", "传票", "判决书", "代理词", "照片", "合同", "发票", "聊天记录", "收据"};
 const char* const kExtensions[] = {".pdf", ".docx", ".jpg", ".xlsx", ".txt"};
 
-void create_file(const fs::path& path, std::size_t size) {
+void createFile(const fs::path& path, std::size_t size) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) throw std::runtime_error("cannot create " + path.string());
     const std::string content(size, 'x');
@@ -48,30 +48,30 @@ void create_file(const fs::path& path, std::size_t size) {
     if (!written) throw std::runtime_error("cannot write " + path.string());
 }
 
-std::string file_name(int index) {
+std::string fileName(int index) {
     return std::string(kFileNames[index % 10]) + std::to_string(index) + kExtensions[index % 5];
 }
 
-void generate_scan_tree(const fs::path& root) {
+void generateScanTree(const fs::path& root) {
     for (int year = 0; year < kYears; ++year) {
-        const fs::path year_folder = root / (std::to_string(2021 + year) + "年");
+        const fs::path yearFolder = root / (std::to_string(2021 + year) + "年");
         for (int c = 0; c < kCasesPerYear; ++c) {
             const int n = year * kCasesPerYear + c;
-            const fs::path case_folder =
-                year_folder / ("（" + std::to_string(2021 + year) + "）沪0101民初" + std::to_string(n) + "号甲" +
-                               std::to_string(n) + "公司诉乙公司合同纠纷");
-            const fs::path parts[] = {case_folder, case_folder / "证据材料", case_folder / "庭审"};
+            const fs::path caseFolder =
+                yearFolder / ("（" + std::to_string(2021 + year) + "）沪0101民初" + std::to_string(n) + "号甲" +
+                              std::to_string(n) + "公司诉乙公司合同纠纷");
+            const fs::path parts[] = {caseFolder, caseFolder / "证据材料", caseFolder / "庭审"};
             for (const auto& part : parts) fs::create_directories(part);
-            for (int f = 0; f < kFilesPerCase; ++f) create_file(parts[f % 3] / file_name(f), 64 + f);
+            for (int f = 0; f < kFilesPerCase; ++f) createFile(parts[f % 3] / fileName(f), 64 + f);
         }
     }
 }
 
-void generate_manifest_tree(const fs::path& folder) {
+void generateManifestTree(const fs::path& folder) {
     for (int d = 0; d < kManifestFolders; ++d) {
         const fs::path sub = folder / ("证据第" + std::to_string(d) + "组");
         fs::create_directories(sub);
-        for (int f = 0; f < kFilesPerManifestFolder; ++f) create_file(sub / file_name(f), 128);
+        for (int f = 0; f < kFilesPerManifestFolder; ++f) createFile(sub / fileName(f), 128);
     }
 }
 
@@ -81,10 +81,10 @@ struct WalkTotals {
 };
 
 // The baseline: read every folder, stat every file, nothing else.
-void bare_walk(int folder_fd, WalkTotals& totals) {
-    DIR* dir = ::fdopendir(folder_fd);
+void bareWalk(int folderFd, WalkTotals& totals) {
+    DIR* dir = ::fdopendir(folderFd);
     if (dir == nullptr) {
-        ::close(folder_fd);
+        ::close(folderFd);
         return;
     }
     while (const dirent* entry = ::readdir(dir)) {
@@ -92,7 +92,7 @@ void bare_walk(int folder_fd, WalkTotals& totals) {
         if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
         if (entry->d_type == DT_DIR) {
             const int child = ::openat(::dirfd(dir), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (child >= 0) bare_walk(child, totals);
+            if (child >= 0) bareWalk(child, totals);
             continue;
         }
         struct stat info {};
@@ -104,32 +104,32 @@ void bare_walk(int folder_fd, WalkTotals& totals) {
     ::closedir(dir);
 }
 
-WalkTotals bare_walk(const fs::path& root) {
+WalkTotals bareWalk(const fs::path& root) {
     WalkTotals totals;
     const int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) bare_walk(fd, totals);
+    if (fd >= 0) bareWalk(fd, totals);
     return totals;
 }
 
 // Wall-clock time and this process's processor time (user + system) of one run. On a
 // busy machine the wall-clock figures wander; the processor time shows the work itself.
 struct Timing {
-    double wall_ms;
-    double cpu_ms;
+    double wallMs;
+    double cpuMs;
 };
 
-double process_cpu_ms() {
+double processCpuMs() {
     timespec now {};
     ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
-Timing time_of(const std::function<void()>& work) {
-    const double cpu_start = process_cpu_ms();
+Timing timeOf(const std::function<void()>& work) {
+    const double cpuStart = processCpuMs();
     const auto start = std::chrono::steady_clock::now();
     work();
     return {std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count(),
-            process_cpu_ms() - cpu_start};
+            processCpuMs() - cpuStart};
 }
 
 double median(std::vector<double> values) {
@@ -153,25 +153,25 @@ Comparison compare(const std::function<void()>& baseline, const std::function<Re
     baseline();
     run();  // warm the page and inode caches
     result.reset();
-    std::vector<double> base_wall, base_cpu, work_wall, work_cpu;
+    std::vector<double> baseWall, baseCpu, workWall, workCpu;
     for (int i = 0; i < kRepetitions; ++i) {
-        const Timing base = time_of(baseline);
-        const Timing work = time_of(run);
+        const Timing base = timeOf(baseline);
+        const Timing work = timeOf(run);
         result.reset();
-        base_wall.push_back(base.wall_ms);
-        base_cpu.push_back(base.cpu_ms);
-        work_wall.push_back(work.wall_ms);
-        work_cpu.push_back(work.cpu_ms);
+        baseWall.push_back(base.wallMs);
+        baseCpu.push_back(base.cpuMs);
+        workWall.push_back(work.wallMs);
+        workCpu.push_back(work.cpuMs);
     }
-    return {{median(base_wall), median(base_cpu)}, {median(work_wall), median(work_cpu)}};
+    return {{median(baseWall), median(baseCpu)}, {median(workWall), median(workCpu)}};
 }
 
 // The budget is judged on wall-clock time; the processor-time ratio is printed beside it.
 void report(const char* what, const Comparison& c, std::optional<double> budget) {
-    const double ratio = c.measured.wall_ms / c.baseline.wall_ms;
-    const double cpu_ratio = c.measured.cpu_ms / c.baseline.cpu_ms;
+    const double ratio = c.measured.wallMs / c.baseline.wallMs;
+    const double cpuRatio = c.measured.cpuMs / c.baseline.cpuMs;
     std::printf("%-36s %8.1f ms  bare walk %8.1f ms  ratio %.2f  (cpu %7.1f / %7.1f ms, ratio %.2f)", what,
-                c.measured.wall_ms, c.baseline.wall_ms, ratio, c.measured.cpu_ms, c.baseline.cpu_ms, cpu_ratio);
+                c.measured.wallMs, c.baseline.wallMs, ratio, c.measured.cpuMs, c.baseline.cpuMs, cpuRatio);
     if (budget) {
         std::printf("  budget %.2f: %s", *budget, ratio <= *budget ? "within" : "OVER BUDGET");
     }
@@ -190,43 +190,43 @@ int main() {
     const fs::path work(pattern);
     int status = 0;
     try {
-        const fs::path scan_root = work / "案件根目录";
-        const fs::path manifest_folder = work / "大案件";
+        const fs::path scanRoot = work / "案件根目录";
+        const fs::path manifestFolder = work / "大案件";
         std::printf("generating %d case folders with %d files, and a %d-file folder ...\n", kYears * kCasesPerYear,
                     kYears * kCasesPerYear * kFilesPerCase, kManifestFolders * kFilesPerManifestFolder);
-        generate_scan_tree(scan_root);
-        generate_manifest_tree(manifest_folder);
+        generateScanTree(scanRoot);
+        generateManifestTree(manifestFolder);
         std::printf("median of %d runs each, baseline and measured run alternately; the budgets apply to the\n"
                     "scan and the listing; the command lines add building the JSON records for the window\n\n",
                     kRepetitions);
 
-        const auto walk_scan_tree = [&] { expect(bare_walk(scan_root).files == 60000, "bare walk missed files"); };
-        const auto walk_manifest_tree = [&] {
-            expect(bare_walk(manifest_folder).files == 20000, "bare walk missed files");
+        const auto walkScanTree = [&] { expect(bareWalk(scanRoot).files == 60000, "bare walk missed files"); };
+        const auto walkManifestTree = [&] {
+            expect(bareWalk(manifestFolder).files == 20000, "bare walk missed files");
         };
 
         using ScanResult = tavio::Result<tavio::scanner::ScanResult>;
         using Manifest = tavio::Result<std::vector<tavio::scanner::LocalFileManifestItem>>;
         using CommandResult = tavio::Result<nlohmann::ordered_json>;
 
-        report("scan_case_root", compare<ScanResult>(walk_scan_tree, [&] {
-                   auto result = tavio::scanner::scan_root(scan_root.string());
-                   expect(result.ok() && result->candidates.size() == 2000 && result->scanned_files == 60000,
+        report("scan_case_root", compare<ScanResult>(walkScanTree, [&] {
+                   auto result = tavio::scanner::scanRoot(scanRoot.string());
+                   expect(result.ok() && result->candidates.size() == 2000 && result->scannedFiles == 60000,
                           "scan result is incomplete");
                    return result;
                }), 1.5);
-        report("scan_case_root (command, JSON records)", compare<CommandResult>(walk_scan_tree, [&] {
-                   auto result = tavio::commands::dispatch("scan_case_root", {{"rootPath", scan_root.string()}});
+        report("scan_case_root (command, JSON records)", compare<CommandResult>(walkScanTree, [&] {
+                   auto result = tavio::commands::dispatch("scan_case_root", {{"rootPath", scanRoot.string()}});
                    expect(result.ok() && (*result)["candidates"].size() == 2000, "scan command failed");
                    return result;
                }), std::nullopt);
-        report("list_case_files", compare<Manifest>(walk_manifest_tree, [&] {
-                   auto items = tavio::scanner::list_files(manifest_folder.string());
+        report("list_case_files", compare<Manifest>(walkManifestTree, [&] {
+                   auto items = tavio::scanner::listFiles(manifestFolder.string());
                    expect(items.ok() && items->size() == 20000, "manifest is incomplete");
                    return items;
                }), 1.3);
-        report("list_case_files (command, JSON records)", compare<CommandResult>(walk_manifest_tree, [&] {
-                   auto items = tavio::commands::dispatch("list_case_files", {{"sourcePath", manifest_folder.string()}});
+        report("list_case_files (command, JSON records)", compare<CommandResult>(walkManifestTree, [&] {
+                   auto items = tavio::commands::dispatch("list_case_files", {{"sourcePath", manifestFolder.string()}});
                    expect(items.ok() && items->size() == 20000, "manifest command failed");
                    return items;
                }), std::nullopt);

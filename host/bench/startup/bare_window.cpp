@@ -16,9 +16,9 @@ namespace {
 
 constexpr const char* kScheme = "tavio";
 
-void on_request(WebKitURISchemeRequest* request, gpointer) {
+void onRequest(WebKitURISchemeRequest* request, gpointer) {
     const char* path = webkit_uri_scheme_request_get_path(request);
-    const tavio::bridge::Asset* asset = tavio::app::embedded_assets().resolve(path ? path : "/");
+    const tavio::bridge::Asset* asset = tavio::app::embeddedAssets().resolve(path ? path : "/");
     if (!asset) {
         GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no entry page");
         webkit_uri_scheme_request_finish_error(request, error);
@@ -27,19 +27,19 @@ void on_request(WebKitURISchemeRequest* request, gpointer) {
     }
     GInputStream* stream = g_memory_input_stream_new_from_data(asset->bytes.data(),
                                                                 static_cast<gssize>(asset->bytes.size()), nullptr);
-    const std::string type(tavio::bridge::media_type_for(asset->path));
+    const std::string type(tavio::bridge::mediaTypeFor(asset->path));
     webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(asset->bytes.size()), type.c_str());
     g_object_unref(stream);
 }
 
-WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer view) { return WEBKIT_WEB_VIEW(view); }
+WebKitWebView* onCreateWebView(WebKitAutomationSession*, gpointer view) { return WEBKIT_WEB_VIEW(view); }
 
-void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer view) {
+void onAutomationStarted(WebKitWebContext*, WebKitAutomationSession* session, gpointer view) {
     WebKitApplicationInfo* info = webkit_application_info_new();
     webkit_application_info_set_name(info, "startup-bare-window");
     webkit_automation_session_set_application_info(session, info);
     webkit_application_info_unref(info);
-    g_signal_connect(session, "create-web-view", G_CALLBACK(on_create_web_view), view);
+    g_signal_connect(session, "create-web-view", G_CALLBACK(onCreateWebView), view);
 }
 
 }  // namespace
@@ -52,13 +52,13 @@ int main(int argc, char** argv) {
     if (!gtk_init_check(&argc, &argv)) return 1;
 
     WebKitWebContext* context = webkit_web_context_new();
-    webkit_web_context_register_uri_scheme(context, kScheme, on_request, nullptr, nullptr);
+    webkit_web_context_register_uri_scheme(context, kScheme, onRequest, nullptr, nullptr);
     webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(context), kScheme);
     auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                               "is-controlled-by-automation", automation ? TRUE : FALSE, nullptr));
     if (automation) {
         webkit_web_context_set_automation_allowed(context, TRUE);
-        g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started), view);
+        g_signal_connect(context, "automation-started", G_CALLBACK(onAutomationStarted), view);
     }
 
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);

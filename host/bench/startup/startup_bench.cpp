@@ -34,14 +34,14 @@ namespace fs = std::filesystem;
 namespace {
 
 struct Sample {
-    double first_paint_ms = -1;  // from launch
-    long rss_kb = 0;             // program and its child processes
+    double firstPaintMs = -1;  // from launch
+    long rssKb = 0;             // program and its child processes
 };
 
 struct Contender {
     std::string label;
     std::string program;
-    std::string navigate_to;  // empty: the program opens the interface itself
+    std::string navigateTo;  // empty: the program opens the interface itself
     std::vector<Sample> samples;
 };
 
@@ -59,17 +59,17 @@ const done = arguments[arguments.length - 1];
 
 Sample measure(const Contender& contender) {
     Sample sample;
-    const double launched = tavio::bench::epoch_ms();
+    const double launched = tavio::bench::epochMs();
     tavio::testing::WebDriverSession session(contender.program, {"--automation"});
     if (!session.ok()) {
         std::cerr << contender.label << ": session failed: " << session.error() << "\n";
         return sample;
     }
-    if (!contender.navigate_to.empty()) session.navigate(contender.navigate_to);
-    const auto painted = session.execute_async(kFirstPaint);
-    if (painted.is_number()) sample.first_paint_ms = painted.get<double>() - launched;
+    if (!contender.navigateTo.empty()) session.navigate(contender.navigateTo);
+    const auto painted = session.executeAsync(kFirstPaint);
+    if (painted.is_number()) sample.firstPaintMs = painted.get<double>() - launched;
     std::this_thread::sleep_for(std::chrono::seconds(2));  // let the page settle
-    sample.rss_kb = tavio::bench::tree_rss_kb(session.driver_pid());
+    sample.rssKb = tavio::bench::treeRssKb(session.driverPid());
     return sample;
 }
 
@@ -80,20 +80,20 @@ double median(std::vector<T> values) {
     return n % 2 ? static_cast<double>(values[n / 2]) : (static_cast<double>(values[n / 2 - 1]) + values[n / 2]) / 2.0;
 }
 
-std::vector<double> first_paints(const Contender& c) {
+std::vector<double> firstPaints(const Contender& c) {
     std::vector<double> paints;
-    for (const Sample& s : c.samples) paints.push_back(s.first_paint_ms);
+    for (const Sample& s : c.samples) paints.push_back(s.firstPaintMs);
     return paints;
 }
 
-std::string read_file(const fs::path& path) {
+std::string readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream out;
     out << in.rdbuf();
     return out.str();
 }
 
-int runs_requested(int argc, char** argv) {
+int runsRequested(int argc, char** argv) {
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--runs") == 0) return std::max(1, std::atoi(argv[i + 1]));
     }
@@ -103,8 +103,8 @@ int runs_requested(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    tavio::bench::ensure_display(argc, argv);
-    const int runs = runs_requested(argc, argv);
+    tavio::bench::ensureDisplay(argc, argv);
+    const int runs = runsRequested(argc, argv);
 
     std::vector<Contender> contenders = {
         {"tavio-desktop", TAVIO_DESKTOP_PROGRAM, "", {}},
@@ -117,11 +117,11 @@ int main(int argc, char** argv) {
         if (path == "/" || path.find("..") != std::string::npos) path = "/index.html";
         fs::path file = dist / path.substr(1);
         if (!fs::is_regular_file(file)) file = dist / "index.html";
-        const std::string body = read_file(file);
-        c.write("HTTP/1.1 200 OK\r\nContent-Type: " + std::string(tavio::bridge::media_type_for(file.string())) +
+        const std::string body = readFile(file);
+        c.write("HTTP/1.1 200 OK\r\nContent-Type: " + std::string(tavio::bridge::mediaTypeFor(file.string())) +
                 "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
     });
-    if (const std::string mini = tavio::bench::mini_browser(); !mini.empty()) {
+    if (const std::string mini = tavio::bench::miniBrowser(); !mini.empty()) {
         contenders.push_back({"MiniBrowser (reference only)", mini, assets.url("/index.html"), {}});
     }
 
@@ -131,7 +131,7 @@ int main(int argc, char** argv) {
     for (int round = 0; round < runs; ++round) {
         for (Contender& c : contenders) {
             const Sample s = measure(c);
-            if (s.first_paint_ms < 0) {
+            if (s.firstPaintMs < 0) {
                 std::cerr << "bench-startup: no first paint measured for " << c.label << "\n";
                 return 1;
             }
@@ -142,18 +142,18 @@ int main(int argc, char** argv) {
     std::cout << std::fixed << std::setprecision(0)
               << "launch to first contentful paint, median of " << runs << " alternating launches (min-max):\n";
     for (const Contender& c : contenders) {
-        const std::vector<double> paints = first_paints(c);
+        const std::vector<double> paints = firstPaints(c);
         std::cout << "  " << std::left << std::setw(30) << c.label << std::right << std::setw(6) << median(paints)
                   << " ms  (" << *std::min_element(paints.begin(), paints.end()) << "-"
                   << *std::max_element(paints.begin(), paints.end()) << ")\n";
     }
     std::cout << std::setprecision(2) << "  ratio tavio-desktop / bare window: "
-              << median(first_paints(contenders[0])) / median(first_paints(contenders[1])) << " (budget: at most 1.20)\n";
+              << median(firstPaints(contenders[0])) / median(firstPaints(contenders[1])) << " (budget: at most 1.20)\n";
     std::cout << std::setprecision(0)
               << "resident memory after start, median (program, its web processes and the driver):\n";
     for (const Contender& c : contenders) {
         std::vector<long> rss;
-        for (const Sample& s : c.samples) rss.push_back(s.rss_kb);
+        for (const Sample& s : c.samples) rss.push_back(s.rssKb);
         std::cout << "  " << std::left << std::setw(30) << c.label << std::right << std::setw(6) << median(rss) / 1024
                   << " MiB\n";
     }

@@ -37,7 +37,7 @@ constexpr const char* kUsage =
     "  tavio-desktop invoke <命令> [<JSON 参数>]\n"
     "      在命令行执行一条本地命令（例如 list_local_cases），不需要图形显示。\n";
 
-bool automation_requested(int argc, char** argv) {
+bool automationRequested(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--automation") == 0) return true;
     }
@@ -45,82 +45,82 @@ bool automation_requested(int argc, char** argv) {
     return env && std::strcmp(env, "1") == 0;
 }
 
-[[noreturn]] void abort_start(const std::string& error) {
+[[noreturn]] void abortStart(const std::string& error) {
     std::cerr << "启动Tavio桌面端失败: " << error << std::endl;
     std::abort();
 }
 
 }  // namespace
 
-int run_desktop(int argc, char** argv) {
+int runDesktop(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             std::cout << kUsage;
             return 0;
         }
     }
-    if (!platform::display_available()) {
+    if (!platform::displayAvailable()) {
         std::cout << "没有可用的图形显示，无法打开窗口。\n" << kUsage;
         return 0;
     }
 
     // 1. The static configuration, built on its own thread with a large stack.
-    auto config = build_config_on_large_stack();
+    auto config = buildConfigOnLargeStack();
     if (!config) {
         std::cerr << "Tavio: 无法构建应用配置：" << config.message() << std::endl;
         return 101;
     }
 
     std::vector<std::string> arguments(argv, argv + argc);
-    auto desktop = platform::create_desktop(argc, argv);
-    if (!desktop) abort_start(desktop.message());
+    auto desktop = platform::createDesktop(argc, argv);
+    if (!desktop) abortStart(desktop.message());
     platform::Desktop& kit = **desktop;
 
     // The engine outlives the resource table: closing a resource cancels its transfer.
-    plugins::http::HttpEngine http_engine(plugins::http::engine_options_for(*config->scope));
-    plugins::websocket::WebSocketService websocket_service;
-    plugins::updater::UpdaterService updater_service({config->settings.update_manifest_url, config->settings.update_pubkey,
-                                                      config->settings.version, plugins::updater::running_program()});
-    plugins::credentials::TokenStore token_store(plugins::credentials::make_libsecret_backend());
-    bridge::SerialWorker credentials_worker;
+    plugins::http::HttpEngine httpEngine(plugins::http::engineOptionsFor(*config->scope));
+    plugins::websocket::WebSocketService websocketService;
+    plugins::updater::UpdaterService updaterService({config->settings.updateManifestUrl, config->settings.updatePubkey,
+                                                     config->settings.version, plugins::updater::runningProgram()});
+    plugins::credentials::TokenStore tokenStore(plugins::credentials::makeLibsecretBackend());
+    bridge::SerialWorker credentialsWorker;
     bridge::ResourceTable resources;
     auto page = std::make_shared<WebViewCallbacks>(kit);
 
     // 3. The local commands run through the command table, the only handler besides
     // the plug-in services.
     bridge::Router router(bridge::LocalCommands{
-        [](std::string_view name) { return commands::is_local_command(name); },
+        [](std::string_view name) { return commands::isLocalCommand(name); },
         [](std::string_view name, const nlohmann::json& args) -> Result<bridge::Value> {
             return commands::dispatch(name, args);
         },
     });
 
     // 2. The plug-in services, in their order.
-    plugins::register_dialog(router, kit);
-    plugins::http::register_http(router, http_engine, resources, *config->scope);
-    plugins::websocket::register_websocket(router, websocket_service, *config->scope, page);
-    plugins::register_opener(router, kit);
-    plugins::updater::register_updater(router, updater_service, resources, page);
-    plugins::register_process(router, arguments);
-    plugins::register_app(router, config->settings.version);
-    plugins::register_window(router, kit, config->window.label);
-    plugins::register_resources(router, resources);
-    plugins::credentials::register_credentials(router, token_store, credentials_worker);
+    plugins::registerDialog(router, kit);
+    plugins::http::registerHttp(router, httpEngine, resources, *config->scope);
+    plugins::websocket::registerWebsocket(router, websocketService, *config->scope, page);
+    plugins::registerOpener(router, kit);
+    plugins::updater::registerUpdater(router, updaterService, resources, page);
+    plugins::registerProcess(router, arguments);
+    plugins::registerApp(router, config->settings.version);
+    plugins::registerWindow(router, kit, config->window.label);
+    plugins::registerResources(router, resources);
+    plugins::credentials::registerCredentials(router, tokenStore, credentialsWorker);
 
-    bridge::SchemeServer server(*config->assets, config->content_policy, router);
+    bridge::SchemeServer server(*config->assets, config->contentPolicy, router);
 
     // 4. The window and the event loop; returns when the window is closed.
-    platform::WebViewSpec web_view;
-    web_view.scheme = "tavio";
-    web_view.start_path = "/index.html";
-    web_view.user_script = std::string(bridge::page_bridge_script());
-    web_view.automation = automation_requested(argc, argv);
-    auto ran = kit.run(config->window, web_view,
+    platform::WebViewSpec webView;
+    webView.scheme = "tavio";
+    webView.startPath = "/index.html";
+    webView.userScript = std::string(bridge::pageBridgeScript());
+    webView.automation = automationRequested(argc, argv);
+    auto ran = kit.run(config->window, webView,
                        [&server](const platform::SchemeRequest& request, platform::SchemeResponder respond) {
                            server.handle(request, std::move(respond));
                        });
     // 5. A window kit that fails to run aborts the program.
-    if (!ran) abort_start(ran.message());
+    if (!ran) abortStart(ran.message());
     return 0;
 }
 

@@ -8,7 +8,7 @@
 
 namespace tavio::app {
 
-const bridge::AssetTable& embedded_assets();
-std::size_t embedded_asset_count();
+const bridge::AssetTable& embeddedAssets();
+std::size_t embeddedAssetCount();
 
 }  // namespace tavio::app

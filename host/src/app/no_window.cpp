@@ -6,7 +6,7 @@
 
 namespace tavio::app {
 
-int run_desktop(int, char**) {
+int runDesktop(int, char**) {
     std::cout << "tavio-desktop 0.1.2（此构建不含窗口）\n"
                  "用法：tavio-desktop invoke <命令> [<JSON 参数>]\n";
     return 0;

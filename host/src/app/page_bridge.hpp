@@ -9,8 +9,8 @@ namespace tavio::app {
 class WebViewCallbacks final : public bridge::PageCallbacks {
 public:
     explicit WebViewCallbacks(platform::WebView& view) : view_(view) {}
-    void call(std::uint64_t callback_id, const nlohmann::ordered_json& payload) override {
-        view_.evaluate_script(bridge::callback_script(callback_id, payload));
+    void call(std::uint64_t callbackId, const nlohmann::ordered_json& payload) override {
+        view_.evaluateScript(bridge::callbackScript(callbackId, payload));
     }
 
 private:

@@ -9,24 +9,24 @@
 
 namespace tavio::app {
 
-Result<AppConfig> build_config() {
+Result<AppConfig> buildConfig() {
     AppConfig config;
-    config.product_name = "Tavio";
+    config.productName = "Tavio";
     config.identifier = "cn.tavio.desktop";
     config.description = "Tavio律师桌面工作台";
-    config.settings = bridge::built_in_settings();
+    config.settings = bridge::builtInSettings();
     config.window = platform::WindowSpec{"main", "Tavio", 1440, 920, 960, 680, 16, 16};
-    config.content_policy = bridge::content_security_policy(config.settings);
-    config.scope = bridge::HttpScope::from_settings(config.settings);
+    config.contentPolicy = bridge::contentSecurityPolicy(config.settings);
+    config.scope = bridge::HttpScope::fromSettings(config.settings);
     if (config.scope->origins().empty()) {
-        return fail("服务地址配置无效：" + config.settings.service_base_url);
+        return fail("服务地址配置无效：" + config.settings.serviceBaseUrl);
     }
-    config.assets = &embedded_assets();
+    config.assets = &embeddedAssets();
     if (!config.assets->find("index.html")) return fail("内嵌界面缺少 index.html");
     return config;
 }
 
-Result<AppConfig> build_config_on_large_stack() {
+Result<AppConfig> buildConfigOnLargeStack() {
     struct Job {
         std::optional<Result<AppConfig>> result;
     } job;
@@ -39,7 +39,7 @@ Result<AppConfig> build_config_on_large_stack() {
         [](void* data) -> void* {
             auto* job = static_cast<Job*>(data);
             try {
-                job->result.emplace(build_config());
+                job->result.emplace(buildConfig());
             } catch (const std::exception& e) {
                 job->result.emplace(fail(std::string("构建配置失败：") + e.what()));
             }

@@ -15,20 +15,20 @@
 namespace tavio::app {
 
 struct AppConfig {
-    std::string product_name;
+    std::string productName;
     std::string identifier;
     std::string description;
     bridge::DeploymentSettings settings;
     platform::WindowSpec window;
-    std::string content_policy;
+    std::string contentPolicy;
     std::optional<bridge::HttpScope> scope;
     const bridge::AssetTable* assets = nullptr;
 };
 
-Result<AppConfig> build_config();
+Result<AppConfig> buildConfig();
 
 // Builds the configuration on its own thread with an 8 MiB stack and waits for it.
 // Failing to create the thread is reported like a failed build.
-Result<AppConfig> build_config_on_large_stack();
+Result<AppConfig> buildConfigOnLargeStack();
 
 }  // namespace tavio::app

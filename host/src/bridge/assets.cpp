@@ -21,7 +21,7 @@ const Asset* AssetTable::find(std::string_view path) const {
 
 namespace {
 
-int hex_value(char c) {
+int hexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -30,13 +30,13 @@ int hex_value(char c) {
 
 }  // namespace
 
-std::string percent_decode(std::string_view text) {
+std::string percentDecode(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '%' && i + 2 < text.size()) {
-            const int hi = hex_value(text[i + 1]);
-            const int lo = hex_value(text[i + 2]);
+            const int hi = hexValue(text[i + 1]);
+            const int lo = hexValue(text[i + 2]);
             if (hi >= 0 && lo >= 0) {
                 out.push_back(static_cast<char>(hi * 16 + lo));
                 i += 2;
@@ -48,9 +48,9 @@ std::string percent_decode(std::string_view text) {
     return out;
 }
 
-const Asset* AssetTable::resolve(std::string_view request_path) const {
-    const auto cut = request_path.find_first_of("?#");
-    std::string path = percent_decode(request_path.substr(0, cut));
+const Asset* AssetTable::resolve(std::string_view requestPath) const {
+    const auto cut = requestPath.find_first_of("?#");
+    std::string path = percentDecode(requestPath.substr(0, cut));
     const auto first = path.find_first_not_of('/');
     path = first == std::string::npos ? std::string() : path.substr(first);
     if (!path.empty()) {
@@ -60,7 +60,7 @@ const Asset* AssetTable::resolve(std::string_view request_path) const {
     return find("index.html");
 }
 
-std::string_view media_type_for(std::string_view path) {
+std::string_view mediaTypeFor(std::string_view path) {
     static constexpr std::array<std::pair<std::string_view, std::string_view>, 22> kTypes{{
         {".html", "text/html; charset=utf-8"},
         {".htm", "text/html; charset=utf-8"},
@@ -89,7 +89,7 @@ std::string_view media_type_for(std::string_view path) {
     const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
     const auto dot = name.rfind('.');
     if (dot == std::string_view::npos) return "application/octet-stream";
-    const std::string ext = text::ascii_lower(name.substr(dot));
+    const std::string ext = text::asciiLower(name.substr(dot));
     for (const auto& [known, type] : kTypes) {
         if (ext == known) return type;
     }

@@ -25,7 +25,7 @@ public:
     // else the entry page "index.html". The query and fragment are ignored, "%xx"
     // escapes are decoded, and "/" names the entry page. Null only when the table has
     // no entry page.
-    const Asset* resolve(std::string_view request_path) const;
+    const Asset* resolve(std::string_view requestPath) const;
 
     std::size_t size() const { return assets_.size(); }
 
@@ -35,9 +35,9 @@ private:
 
 // The media type by file extension (with "; charset=utf-8" for text types);
 // "application/octet-stream" for unknown extensions.
-std::string_view media_type_for(std::string_view path);
+std::string_view mediaTypeFor(std::string_view path);
 
 // "%xx" escapes decoded; other text unchanged.
-std::string percent_decode(std::string_view text);
+std::string percentDecode(std::string_view text);
 
 }  // namespace tavio::bridge

@@ -17,33 +17,33 @@ namespace tavio::bridge {
 class PageCallbacks {
 public:
     virtual ~PageCallbacks() = default;
-    virtual void call(std::uint64_t callback_id, const nlohmann::ordered_json& payload) = 0;
+    virtual void call(std::uint64_t callbackId, const nlohmann::ordered_json& payload) = 0;
 };
 
-// The script that hands `payload` to the page callback `callback_id`. Byte values travel
+// The script that hands `payload` to the page callback `callbackId`. Byte values travel
 // as base64 texts beside the JSON and reach the callback as ArrayBuffers.
-std::string callback_script(std::uint64_t callback_id, const nlohmann::ordered_json& payload);
+std::string callbackScript(std::uint64_t callbackId, const nlohmann::ordered_json& payload);
 
 // An ordered stream of messages to one page callback: records {index, message} and
 // finally {index, end: true}. Thread-safe; nothing is sent after the end.
 class Channel {
 public:
-    Channel(std::shared_ptr<PageCallbacks> page, std::uint64_t callback_id);
+    Channel(std::shared_ptr<PageCallbacks> page, std::uint64_t callbackId);
     ~Channel();  // ends the channel if nobody did
 
     void send(nlohmann::ordered_json message);
     void end();
-    std::uint64_t callback_id() const { return id_; }
+    std::uint64_t callbackId() const { return id_; }
 
 private:
     std::shared_ptr<PageCallbacks> page_;
     std::uint64_t id_;
     std::mutex mutex_;
-    std::uint64_t next_index_ = 0;
+    std::uint64_t nextIndex_ = 0;
     bool ended_ = false;
 };
 
 // The callback id of a channel argument, which the page writes as "__CHANNEL__:" + id.
-std::optional<std::uint64_t> parse_channel_id(const nlohmann::json& value);
+std::optional<std::uint64_t> parseChannelId(const nlohmann::json& value);
 
 }  // namespace tavio::bridge

@@ -10,6 +10,6 @@ namespace tavio::bridge {
 // Scripts and styles only from the application's own origin; the page may connect to
 // its own origin (which also carries the host's command endpoint), the service origin
 // over HTTP(S) and WebSocket, and the object-storage origin.
-std::string content_security_policy(const DeploymentSettings& settings);
+std::string contentSecurityPolicy(const DeploymentSettings& settings);
 
 }  // namespace tavio::bridge

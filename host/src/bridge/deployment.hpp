@@ -7,14 +7,14 @@
 namespace tavio::bridge {
 
 struct DeploymentSettings {
-    std::string service_base_url;   // e.g. "https://api.example.cn" (any trailing "/" is ignored)
-    std::string storage_origin;     // the object-storage origin
-    std::string update_manifest_url;
-    std::string update_pubkey;      // minisign public key; empty refuses every update
+    std::string serviceBaseUrl;   // e.g. "https://api.example.cn" (any trailing "/" is ignored)
+    std::string storageOrigin;     // the object-storage origin
+    std::string updateManifestUrl;
+    std::string updatePubkey;      // minisign public key; empty refuses every update
     std::string version;            // the application's version text
 };
 
 // The settings this program was built with.
-const DeploymentSettings& built_in_settings();
+const DeploymentSettings& builtInSettings();
 
 }  // namespace tavio::bridge

@@ -4,10 +4,10 @@
 
 namespace tavio::bridge {
 
-HttpScope HttpScope::from_settings(const DeploymentSettings& settings) {
+HttpScope HttpScope::fromSettings(const DeploymentSettings& settings) {
     std::vector<Origin> allowed;
-    for (const std::string* url : {&settings.service_base_url, &settings.storage_origin}) {
-        auto origin = parse_origin(*url);
+    for (const std::string* url : {&settings.serviceBaseUrl, &settings.storageOrigin}) {
+        auto origin = parseOrigin(*url);
         if (!origin || (origin->scheme != "http" && origin->scheme != "https")) continue;
         if (std::find(allowed.begin(), allowed.end(), *origin) == allowed.end()) allowed.push_back(*origin);
     }
@@ -15,13 +15,13 @@ HttpScope HttpScope::from_settings(const DeploymentSettings& settings) {
 }
 
 bool HttpScope::allows(std::string_view url) const {
-    const auto origin = parse_origin(url);
+    const auto origin = parseOrigin(url);
     if (!origin) return false;
     return std::find(allowed_.begin(), allowed_.end(), *origin) != allowed_.end();
 }
 
-bool HttpScope::allows_websocket(std::string_view url) const {
-    auto origin = parse_origin(url);
+bool HttpScope::allowsWebsocket(std::string_view url) const {
+    auto origin = parseOrigin(url);
     if (!origin) return false;
     if (origin->scheme == "ws") {
         origin->scheme = "http";

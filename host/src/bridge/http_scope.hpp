@@ -15,10 +15,10 @@ namespace tavio::bridge {
 class HttpScope {
 public:
     explicit HttpScope(std::vector<Origin> allowed) : allowed_(std::move(allowed)) {}
-    static HttpScope from_settings(const DeploymentSettings& settings);
+    static HttpScope fromSettings(const DeploymentSettings& settings);
 
     bool allows(std::string_view url) const;
-    bool allows_websocket(std::string_view url) const;
+    bool allowsWebsocket(std::string_view url) const;
 
     // The sentence shown when a request is refused.
     static std::string refusal(std::string_view url);

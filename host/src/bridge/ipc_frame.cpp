@@ -8,7 +8,7 @@ namespace {
 
 using nlohmann::json;
 
-Result<void> replace_markers(json& value, std::span<const std::uint8_t> blobs) {
+Result<void> replaceMarkers(json& value, std::span<const std::uint8_t> blobs) {
     if (value.is_object()) {
         if (value.size() == 1 && value.contains(kBytesMarker)) {
             const json& where = value[std::string(kBytesMarker)];
@@ -26,11 +26,11 @@ Result<void> replace_markers(json& value, std::span<const std::uint8_t> blobs) {
             return {};
         }
         for (auto& [key, member] : value.items()) {
-            if (auto r = replace_markers(member, blobs); !r) return r;
+            if (auto r = replaceMarkers(member, blobs); !r) return r;
         }
     } else if (value.is_array()) {
         for (auto& element : value) {
-            if (auto r = replace_markers(element, blobs); !r) return r;
+            if (auto r = replaceMarkers(element, blobs); !r) return r;
         }
     }
     return {};
@@ -38,7 +38,7 @@ Result<void> replace_markers(json& value, std::span<const std::uint8_t> blobs) {
 
 using ojson = nlohmann::ordered_json;
 
-ojson extract_binaries(const ojson& value, Bytes& blobs) {
+ojson extractBinaries(const ojson& value, Bytes& blobs) {
     if (value.is_binary()) {
         const auto& bytes = value.get_binary();
         ojson marker = ojson::object();
@@ -48,12 +48,12 @@ ojson extract_binaries(const ojson& value, Bytes& blobs) {
     }
     if (value.is_object()) {
         ojson out = ojson::object();
-        for (const auto& [key, member] : value.items()) out[key] = extract_binaries(member, blobs);
+        for (const auto& [key, member] : value.items()) out[key] = extractBinaries(member, blobs);
         return out;
     }
     if (value.is_array()) {
         ojson out = ojson::array();
-        for (const auto& element : value) out.push_back(extract_binaries(element, blobs));
+        for (const auto& element : value) out.push_back(extractBinaries(element, blobs));
         return out;
     }
     return value;
@@ -61,7 +61,7 @@ ojson extract_binaries(const ojson& value, Bytes& blobs) {
 
 }  // namespace
 
-Result<nlohmann::json> decode_frame(std::span<const std::uint8_t> frame) {
+Result<nlohmann::json> decodeFrame(std::span<const std::uint8_t> frame) {
     if (frame.size() < 4) return fail("命令数据不完整");
     const std::uint32_t length = static_cast<std::uint32_t>(frame[0]) | (static_cast<std::uint32_t>(frame[1]) << 8) |
                                  (static_cast<std::uint32_t>(frame[2]) << 16) |
@@ -70,13 +70,13 @@ Result<nlohmann::json> decode_frame(std::span<const std::uint8_t> frame) {
     const auto text = frame.subspan(4, length);
     json value = json::parse(text.begin(), text.end(), nullptr, false);
     if (value.is_discarded()) return fail("命令参数不是有效的 JSON");
-    if (auto r = replace_markers(value, frame.subspan(4 + length)); !r) return r.error();
+    if (auto r = replaceMarkers(value, frame.subspan(4 + length)); !r) return r.error();
     return value;
 }
 
-Bytes encode_frame(const nlohmann::ordered_json& value) {
+Bytes encodeFrame(const nlohmann::ordered_json& value) {
     Bytes blobs;
-    const ojson plain = extract_binaries(value, blobs);
+    const ojson plain = extractBinaries(value, blobs);
     const std::string text = plain.dump(-1, ' ', false, json::error_handler_t::replace);
     Bytes frame;
     frame.reserve(4 + text.size() + blobs.size());
@@ -87,26 +87,26 @@ Bytes encode_frame(const nlohmann::ordered_json& value) {
     return frame;
 }
 
-bool contains_binary(const nlohmann::ordered_json& value) {
+bool containsBinary(const nlohmann::ordered_json& value) {
     if (value.is_binary()) return true;
     if (value.is_object() || value.is_array()) {
         for (const auto& element : value) {
-            if (contains_binary(element)) return true;
+            if (containsBinary(element)) return true;
         }
     }
     return false;
 }
 
-EncodedReply encode_result(const nlohmann::ordered_json& result) {
+EncodedReply encodeResult(const nlohmann::ordered_json& result) {
     if (result.is_binary()) {
         const auto& bytes = result.get_binary();
         return {"application/octet-stream", Bytes(bytes.begin(), bytes.end())};
     }
-    if (!contains_binary(result)) {
+    if (!containsBinary(result)) {
         const std::string text = result.dump(-1, ' ', false, json::error_handler_t::replace);
         return {"application/json", Bytes(text.begin(), text.end())};
     }
-    return {std::string(kFrameMediaType), encode_frame(result)};
+    return {std::string(kFrameMediaType), encodeFrame(result)};
 }
 
 }  // namespace tavio::bridge

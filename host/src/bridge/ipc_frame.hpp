@@ -22,21 +22,21 @@ using Bytes = std::vector<std::uint8_t>;
 inline constexpr std::string_view kBytesMarker = "__tavio_bytes__";
 
 // Reads a frame into a JSON value with binary values in place of the markers.
-Result<nlohmann::json> decode_frame(std::span<const std::uint8_t> frame);
+Result<nlohmann::json> decodeFrame(std::span<const std::uint8_t> frame);
 
 // Writes a value as a frame (binary values become markers).
-Bytes encode_frame(const nlohmann::ordered_json& value);
+Bytes encodeFrame(const nlohmann::ordered_json& value);
 
 // True when the value holds a binary value anywhere.
-bool contains_binary(const nlohmann::ordered_json& value);
+bool containsBinary(const nlohmann::ordered_json& value);
 
 // The body and media type a command's result is answered with: raw bytes for a result
 // that is one binary value, JSON text when there are no bytes in it, a frame otherwise.
 struct EncodedReply {
-    std::string content_type;
+    std::string contentType;
     Bytes body;
 };
-EncodedReply encode_result(const nlohmann::ordered_json& result);
+EncodedReply encodeResult(const nlohmann::ordered_json& result);
 
 inline constexpr std::string_view kFrameMediaType = "application/x-tavio-frame";
 

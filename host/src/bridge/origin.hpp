@@ -23,9 +23,9 @@ struct Origin {
 // Reads the origin of an absolute hierarchical URL. Refuses URLs without a host, with
 // user information (a classic way to disguise the real host), with a bad port, or with
 // characters that have no place in a host name.
-std::optional<Origin> parse_origin(std::string_view url);
+std::optional<Origin> parseOrigin(std::string_view url);
 
 // The default port of http, https, ws and wss; 0 for other schemes.
-std::uint16_t default_port(std::string_view scheme);
+std::uint16_t defaultPort(std::string_view scheme);
 
 }  // namespace tavio::bridge

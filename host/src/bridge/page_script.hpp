@@ -5,6 +5,6 @@
 
 namespace tavio::bridge {
 
-std::string_view page_bridge_script();
+std::string_view pageBridgeScript();
 
 }  // namespace tavio::bridge

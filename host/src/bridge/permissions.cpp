@@ -36,13 +36,13 @@ constexpr std::array<std::string_view, 21> kPermitted = {
 
 }  // namespace
 
-std::span<const std::string_view> permitted_plugin_commands() { return kPermitted; }
+std::span<const std::string_view> permittedPluginCommands() { return kPermitted; }
 
-bool is_permitted_plugin_command(std::string_view name) {
+bool isPermittedPluginCommand(std::string_view name) {
     return std::find(kPermitted.begin(), kPermitted.end(), name) != kPermitted.end();
 }
 
-std::string refused_command_message(std::string_view name) {
+std::string refusedCommandMessage(std::string_view name) {
     return "命令未获授权：" + std::string(name);
 }
 

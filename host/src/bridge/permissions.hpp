@@ -9,11 +9,11 @@
 namespace tavio::bridge {
 
 // Every plug-in command the interface may call, e.g. "plugin:http|fetch".
-std::span<const std::string_view> permitted_plugin_commands();
+std::span<const std::string_view> permittedPluginCommands();
 
-bool is_permitted_plugin_command(std::string_view name);
+bool isPermittedPluginCommand(std::string_view name);
 
 // The sentence shown when a command is refused.
-std::string refused_command_message(std::string_view name);
+std::string refusedCommandMessage(std::string_view name);
 
 }  // namespace tavio::bridge

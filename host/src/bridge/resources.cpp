@@ -15,7 +15,7 @@ ResourceTable::~ResourceTable() {
 
 std::uint32_t ResourceTable::add(std::shared_ptr<Resource> resource) {
     std::lock_guard lock(mutex_);
-    const std::uint32_t rid = next_id_++;
+    const std::uint32_t rid = nextId_++;
     entries_.emplace(rid, std::move(resource));
     return rid;
 }

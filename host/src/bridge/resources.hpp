@@ -40,7 +40,7 @@ private:
 
     mutable std::mutex mutex_;
     std::map<std::uint32_t, std::shared_ptr<Resource>> entries_;
-    std::uint32_t next_id_ = 1;
+    std::uint32_t nextId_ = 1;
 };
 
 }  // namespace tavio::bridge

@@ -4,7 +4,7 @@
 
 namespace tavio::bridge {
 
-Router::Router(LocalCommands local) : local_(std::move(local)), local_worker_(std::make_unique<SerialWorker>()) {}
+Router::Router(LocalCommands local) : local_(std::move(local)), localWorker_(std::make_unique<SerialWorker>()) {}
 
 Result<void> Router::add(std::string name, Handler handler) {
     if (handlers_.contains(name)) return fail("命令重复注册：" + name);
@@ -17,12 +17,12 @@ void Router::invoke(const std::string& name, const nlohmann::json& args, Reply r
         reply(fail("命令参数必须是一个对象"));
         return;
     }
-    if (local_.is_local && local_.is_local(name)) {
-        local_worker_->post([this, name, args, reply = std::move(reply)] { reply(local_.dispatch(name, args)); });
+    if (local_.isLocal && local_.isLocal(name)) {
+        localWorker_->post([this, name, args, reply = std::move(reply)] { reply(local_.dispatch(name, args)); });
         return;
     }
-    if (!is_permitted_plugin_command(name)) {
-        reply(fail(refused_command_message(name)));
+    if (!isPermittedPluginCommand(name)) {
+        reply(fail(refusedCommandMessage(name)));
         return;
     }
     auto it = handlers_.find(name);
@@ -38,7 +38,7 @@ void Router::invoke(const std::string& name, const nlohmann::json& args, Reply r
     }
 }
 
-Result<std::uint64_t> unsigned_arg(const nlohmann::json& args, std::string_view name) {
+Result<std::uint64_t> unsignedArg(const nlohmann::json& args, std::string_view name) {
     auto it = args.find(name);
     if (it == args.end() || !it->is_number_unsigned()) {
         if (it != args.end() && it->is_number_integer() && it->get<std::int64_t>() >= 0) {

@@ -22,7 +22,7 @@ using Reply = std::function<void(Result<Value>)>;
 using Handler = std::function<void(const nlohmann::json& args, Reply reply)>;
 
 struct LocalCommands {
-    std::function<bool(std::string_view)> is_local;
+    std::function<bool(std::string_view)> isLocal;
     std::function<Result<Value>(std::string_view, const nlohmann::json&)> dispatch;
 };
 
@@ -38,10 +38,10 @@ public:
 private:
     LocalCommands local_;
     std::map<std::string, Handler, std::less<>> handlers_;
-    std::unique_ptr<SerialWorker> local_worker_;
+    std::unique_ptr<SerialWorker> localWorker_;
 };
 
 // Reads an unsigned integer member (e.g. "rid") or explains what is wrong.
-Result<std::uint64_t> unsigned_arg(const nlohmann::json& args, std::string_view name);
+Result<std::uint64_t> unsignedArg(const nlohmann::json& args, std::string_view name);
 
 }  // namespace tavio::bridge

@@ -6,12 +6,12 @@ namespace tavio::bridge {
 
 namespace {
 
-platform::SchemeResponse error_response(int status, const std::string& message) {
+platform::SchemeResponse errorResponse(int status, const std::string& message) {
     platform::SchemeResponse response;
     response.status = status;
-    response.content_type = "application/json";
+    response.contentType = "application/json";
     const std::string text = Value(message).dump(-1, ' ', false, Value::error_handler_t::replace);
-    response.owned_body.assign(text.begin(), text.end());
+    response.ownedBody.assign(text.begin(), text.end());
     response.headers.emplace_back("Cache-Control", "no-store");
     return response;
 }
@@ -20,53 +20,53 @@ platform::SchemeResponse error_response(int status, const std::string& message) 
 
 void SchemeServer::handle(const platform::SchemeRequest& request, platform::SchemeResponder respond) {
     if (request.path.starts_with(kIpcPrefix)) {
-        handle_call(request, std::move(respond));
+        handleCall(request, std::move(respond));
     } else {
-        handle_asset(request, std::move(respond));
+        handleAsset(request, std::move(respond));
     }
 }
 
-void SchemeServer::handle_call(const platform::SchemeRequest& request, platform::SchemeResponder respond) {
+void SchemeServer::handleCall(const platform::SchemeRequest& request, platform::SchemeResponder respond) {
     // A custom header makes any cross-origin caller go through a preflight that this
     // scheme never grants; the page's own bridge always sends it.
     auto marker = request.headers.find("x-tavio-ipc");
     if (request.method != "POST" || marker == request.headers.end() || marker->second != "1") {
-        respond(error_response(403, "命令请求无效"));
+        respond(errorResponse(403, "命令请求无效"));
         return;
     }
-    std::string name = percent_decode(std::string_view(request.path).substr(kIpcPrefix.size()));
-    auto args = decode_frame(request.body);
+    std::string name = percentDecode(std::string_view(request.path).substr(kIpcPrefix.size()));
+    auto args = decodeFrame(request.body);
     if (!args) {
-        respond(error_response(400, args.message()));
+        respond(errorResponse(400, args.message()));
         return;
     }
     router_.invoke(name, *args, [respond = std::move(respond)](Result<Value> result) {
         if (!result) {
-            respond(error_response(400, result.message()));
+            respond(errorResponse(400, result.message()));
             return;
         }
-        auto encoded = encode_result(*result);
+        auto encoded = encodeResult(*result);
         platform::SchemeResponse response;
-        response.content_type = std::move(encoded.content_type);
-        response.owned_body = std::move(encoded.body);
+        response.contentType = std::move(encoded.contentType);
+        response.ownedBody = std::move(encoded.body);
         response.headers.emplace_back("Cache-Control", "no-store");
         respond(std::move(response));
     });
 }
 
-void SchemeServer::handle_asset(const platform::SchemeRequest& request, platform::SchemeResponder respond) {
+void SchemeServer::handleAsset(const platform::SchemeRequest& request, platform::SchemeResponder respond) {
     if (request.method != "GET" && request.method != "HEAD") {
-        respond(error_response(405, "不支持的请求方法"));
+        respond(errorResponse(405, "不支持的请求方法"));
         return;
     }
     const Asset* asset = assets_.resolve(request.path);
     if (!asset) {
-        respond(error_response(404, "界面资源缺失"));
+        respond(errorResponse(404, "界面资源缺失"));
         return;
     }
     platform::SchemeResponse response;
-    response.content_type = std::string(media_type_for(asset->path));
-    response.static_body = asset->bytes;
+    response.contentType = std::string(mediaTypeFor(asset->path));
+    response.staticBody = asset->bytes;
     response.headers.emplace_back("Content-Security-Policy", policy_);
     response.headers.emplace_back("X-Content-Type-Options", "nosniff");
     respond(std::move(response));

@@ -14,14 +14,14 @@ inline constexpr std::string_view kIpcPrefix = "/__ipc__/";
 
 class SchemeServer {
 public:
-    SchemeServer(const AssetTable& assets, std::string content_policy, Router& router)
-        : assets_(assets), policy_(std::move(content_policy)), router_(router) {}
+    SchemeServer(const AssetTable& assets, std::string contentPolicy, Router& router)
+        : assets_(assets), policy_(std::move(contentPolicy)), router_(router) {}
 
     void handle(const platform::SchemeRequest& request, platform::SchemeResponder respond);
 
 private:
-    void handle_call(const platform::SchemeRequest& request, platform::SchemeResponder respond);
-    void handle_asset(const platform::SchemeRequest& request, platform::SchemeResponder respond);
+    void handleCall(const platform::SchemeRequest& request, platform::SchemeResponder respond);
+    void handleAsset(const platform::SchemeRequest& request, platform::SchemeResponder respond);
 
     const AssetTable& assets_;
     std::string policy_;

@@ -12,9 +12,9 @@ namespace tavio::commands {
 
 // Canonical folders of the registered cases that still exist, and Downloads when it
 // exists. Recomputed on every call: the registry may have changed in between.
-Result<std::vector<std::filesystem::path>> allowed_roots();
+Result<std::vector<std::filesystem::path>> allowedRoots();
 
 // The canonical form of `path` when it lies inside an allowed root, else the message.
-Result<std::filesystem::path> ensure_case_scoped(const std::string& path);
+Result<std::filesystem::path> ensureCaseScoped(const std::string& path);
 
 }  // namespace tavio::commands

@@ -18,11 +18,11 @@ int failure(const std::string& message) {
 
 }  // namespace
 
-int run_invoke(int argc, char** argv) {
+int runInvoke(int argc, char** argv) {
     if (argc < 3) return failure("用法：tavio-desktop invoke <命令> [<JSON 参数>]");
     if (argc > 4) return failure("参数过多：JSON 参数须作为一个整体传入");
     const std::string name = argv[2];
-    if (!commands::is_local_command(name)) return failure("未知的本地命令：" + name);
+    if (!commands::isLocalCommand(name)) return failure("未知的本地命令：" + name);
 
     nlohmann::json args = nlohmann::json::object();
     if (argc == 4) {
@@ -31,7 +31,7 @@ int run_invoke(int argc, char** argv) {
     }
     auto result = commands::dispatch(name, args);
     if (!result) return failure(result.message());
-    std::cout << core::dump_json(*result) << '\n';
+    std::cout << core::dumpJson(*result) << '\n';
     std::cout.flush();
     return std::cout.good() ? 0 : 1;
 }

@@ -6,6 +6,6 @@
 namespace tavio::cli {
 
 // argv as main received it: argv[1] is "invoke".
-int run_invoke(int argc, char** argv);
+int runInvoke(int argc, char** argv);
 
 }  // namespace tavio::cli

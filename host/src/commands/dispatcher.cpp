@@ -20,7 +20,7 @@ using Json = nlohmann::ordered_json;
 using Fields = core::JsonFields;
 
 template <class T>
-Result<Json> as_json(Result<T> result) {
+Result<Json> asJson(Result<T> result) {
     if (!result) return result.error();
     if constexpr (std::is_same_v<T, std::string>) {
         return Json(std::move(*result));
@@ -29,13 +29,13 @@ Result<Json> as_json(Result<T> result) {
     }
 }
 
-Result<Json> as_null(const Result<void>& result) {
+Result<Json> asNull(const Result<void>& result) {
     if (!result) return result.error();
     return Json(nullptr);
 }
 
 template <class Record, class Decode>
-Result<std::vector<Record>> decode_list(const Fields& args, std::string_view key, Decode decode) {
+Result<std::vector<Record>> decodeList(const Fields& args, std::string_view key, Decode decode) {
     auto list = args.array(key);
     if (!list) return list.error();
     std::vector<Record> records;
@@ -48,20 +48,20 @@ Result<std::vector<Record>> decode_list(const Fields& args, std::string_view key
     return records;
 }
 
-Result<Json> scan_case_root(const Fields& args) {
+Result<Json> scanCaseRoot(const Fields& args) {
     auto root = args.text("rootPath");
     if (!root) return root.error();
-    return as_json(scanner::scan_root(*root));
+    return asJson(scanner::scanRoot(*root));
 }
 
-Result<Json> create_cases_command(const Fields& args) {
-    auto candidates = decode_list<scanner::CaseCandidate>(args, "candidates", candidate_from_json);
+Result<Json> createCasesCommand(const Fields& args) {
+    auto candidates = decodeList<scanner::CaseCandidate>(args, "candidates", candidateFromJson);
     if (!candidates) return candidates.error();
-    return as_json(create_cases(*candidates));
+    return asJson(createCases(*candidates));
 }
 
-Result<Json> list_local_cases(const Fields&) {
-    auto cases = store::read_cases();
+Result<Json> listLocalCases(const Fields&) {
+    auto cases = store::readCases();
     if (!cases) return cases.error();
     Json::array_t list;
     list.reserve(cases->size());
@@ -69,32 +69,32 @@ Result<Json> list_local_cases(const Fields&) {
     return Json(std::move(list));
 }
 
-Result<Json> bind_cloud_case_ids(const Fields& args) {
-    auto bindings = decode_list<store::CloudCaseBinding>(args, "bindings", binding_from_json);
+Result<Json> bindCloudCaseIds(const Fields& args) {
+    auto bindings = decodeList<store::CloudCaseBinding>(args, "bindings", bindingFromJson);
     if (!bindings) return bindings.error();
-    return as_null(store::bind_cloud_cases(*bindings));
+    return asNull(store::bindCloudCases(*bindings));
 }
 
-Result<Json> update_local_case(const Fields& args) {
+Result<Json> updateLocalCase(const Fields& args) {
     auto id = args.text("id");
     if (!id) return id.error();
-    auto name = args.optional_text("name");
+    auto name = args.optionalText("name");
     if (!name) return name.error();
-    auto stage = args.optional_text("stage");
+    auto stage = args.optionalText("stage");
     if (!stage) return stage.error();
-    return as_null(store::update_case_fields(*id, *name, *stage));
+    return asNull(store::updateCaseFields(*id, *name, *stage));
 }
 
-Result<Json> delete_local_case(const Fields& args) {
+Result<Json> deleteLocalCase(const Fields& args) {
     auto id = args.text("id");
     if (!id) return id.error();
-    return as_null(store::delete_case(*id));
+    return asNull(store::deleteCase(*id));
 }
 
-Result<Json> list_case_files(const Fields& args) {
+Result<Json> listCaseFiles(const Fields& args) {
     auto folder = args.text("sourcePath");
     if (!folder) return folder.error();
-    auto items = scanner::list_files(*folder);
+    auto items = scanner::listFiles(*folder);
     if (!items) return items.error();
     Json::array_t list;
     list.reserve(items->size());
@@ -102,28 +102,28 @@ Result<Json> list_case_files(const Fields& args) {
     return Json(std::move(list));
 }
 
-Result<Json> read_case_file_command(const Fields& args) {
+Result<Json> readCaseFileCommand(const Fields& args) {
     auto path = args.text("path");
     if (!path) return path.error();
-    return as_json(read_case_file(*path));
+    return asJson(readCaseFile(*path));
 }
 
-Result<Json> save_case_file_command(const Fields& args) {
-    auto target_dir = args.optional_text("targetDir");
-    if (!target_dir) return target_dir.error();
-    auto file_name = args.text("fileName");
-    if (!file_name) return file_name.error();
+Result<Json> saveCaseFileCommand(const Fields& args) {
+    auto targetDir = args.optionalText("targetDir");
+    if (!targetDir) return targetDir.error();
+    auto fileName = args.text("fileName");
+    if (!fileName) return fileName.error();
     auto content = args.text("contentBase64");
     if (!content) return content.error();
-    return as_json(save_case_file(*target_dir, *file_name, *content));
+    return asJson(saveCaseFile(*targetDir, *fileName, *content));
 }
 
-Result<Json> open_case_path_command(const Fields& args) {
+Result<Json> openCasePathCommand(const Fields& args) {
     auto path = args.text("path");
     if (!path) return path.error();
     auto reveal = args.boolean("reveal");
     if (!reveal) return reveal.error();
-    return as_null(open_case_path(*path, *reveal));
+    return asNull(openCasePath(*path, *reveal));
 }
 
 struct Command {
@@ -132,19 +132,19 @@ struct Command {
 };
 
 constexpr std::array<Command, 10> kCommands = {{
-    {"scan_case_root", scan_case_root},
-    {"create_cases", create_cases_command},
-    {"list_local_cases", list_local_cases},
-    {"bind_cloud_case_ids", bind_cloud_case_ids},
-    {"update_local_case", update_local_case},
-    {"delete_local_case", delete_local_case},
-    {"list_case_files", list_case_files},
-    {"read_case_file", read_case_file_command},
-    {"save_case_file", save_case_file_command},
-    {"open_case_path", open_case_path_command},
+    {"scan_case_root", scanCaseRoot},
+    {"create_cases", createCasesCommand},
+    {"list_local_cases", listLocalCases},
+    {"bind_cloud_case_ids", bindCloudCaseIds},
+    {"update_local_case", updateLocalCase},
+    {"delete_local_case", deleteLocalCase},
+    {"list_case_files", listCaseFiles},
+    {"read_case_file", readCaseFileCommand},
+    {"save_case_file", saveCaseFileCommand},
+    {"open_case_path", openCasePathCommand},
 }};
 
-const Command* find_command(std::string_view name) {
+const Command* findCommand(std::string_view name) {
     for (const auto& command : kCommands) {
         if (command.name == name) return &command;
     }
@@ -153,10 +153,10 @@ const Command* find_command(std::string_view name) {
 
 }  // namespace
 
-bool is_local_command(std::string_view name) { return find_command(name) != nullptr; }
+bool isLocalCommand(std::string_view name) { return findCommand(name) != nullptr; }
 
 tavio::Result<nlohmann::ordered_json> dispatch(std::string_view name, const nlohmann::json& args) {
-    const Command* command = find_command(name);
+    const Command* command = findCommand(name);
     if (command == nullptr) return fail("未知的本地命令：" + std::string(name));
     // A command without arguments may be called with none at all.
     auto fields = Fields::of(args, {}, /*null_is_empty=*/true);

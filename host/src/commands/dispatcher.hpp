@@ -11,7 +11,7 @@
 namespace tavio::commands {
 
 // True for the ten command names this table answers.
-bool is_local_command(std::string_view name);
+bool isLocalCommand(std::string_view name);
 
 // Runs one command synchronously. The value is the command's JSON result (null for
 // commands that yield nothing); a failure carries the one sentence the interface shows.

@@ -31,13 +31,13 @@ struct NameParts {
     std::string extension;  // with its dot, or empty
 };
 
-NameParts split_name(const std::string& name) {
+NameParts splitName(const std::string& name) {
     const auto dot = name.rfind('.');
     if (dot == std::string::npos || dot == 0) return {name, ""};
     return {name.substr(0, dot), name.substr(dot)};
 }
 
-std::string ascii_upper(std::string_view text) {
+std::string asciiUpper(std::string_view text) {
     std::string out(text);
     for (char& c : out) {
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -45,17 +45,17 @@ std::string ascii_upper(std::string_view text) {
     return out;
 }
 
-Result<std::filesystem::path> target_folder(const std::optional<std::string>& target_dir) {
-    if (target_dir && !target_dir->empty()) return ensure_case_scoped(*target_dir);
-    auto downloads = core::downloads_folder();
+Result<std::filesystem::path> targetFolder(const std::optional<std::string>& targetDir) {
+    if (targetDir && !targetDir->empty()) return ensureCaseScoped(*targetDir);
+    auto downloads = core::downloadsFolder();
     if (!downloads) return fail("找不到下载目录：" + downloads.message());
     return downloads;
 }
 
 }  // namespace
 
-Result<std::string> sanitize_file_name(const std::string& file_name) {
-    std::string name = file_name;
+Result<std::string> sanitizeFileName(const std::string& fileName) {
+    std::string name = fileName;
     for (char& c : name) {
         switch (c) {
             case '"': case '*': case '/': case ':': case '<': case '>': case '?': case '\\': case '|':
@@ -65,17 +65,17 @@ Result<std::string> sanitize_file_name(const std::string& file_name) {
                 break;
         }
     }
-    name = std::string(text::trim_white_space(name));
+    name = std::string(text::trimWhiteSpace(name));
     if (name.empty() || name == "." || name == "..") return fail("文件名非法");
-    const std::string stem = ascii_upper(split_name(name).stem);
+    const std::string stem = asciiUpper(splitName(name).stem);
     for (auto reserved : kReservedDeviceNames) {
         if (stem == reserved) return "_" + name;
     }
     return name;
 }
 
-Result<std::string> read_case_file(const std::string& path) {
-    auto resolved = ensure_case_scoped(path);
+Result<std::string> readCaseFile(const std::string& path) {
+    auto resolved = ensureCaseScoped(path);
     if (!resolved) return resolved.error();
     struct stat info {};
     if (::stat(resolved->c_str(), &info) != 0) {
@@ -83,34 +83,34 @@ Result<std::string> read_case_file(const std::string& path) {
     }
     if (!S_ISREG(info.st_mode)) return fail("路径不是文件");
     if (static_cast<std::uint64_t>(info.st_size) > kMaxReadBytes) return fail("文件超过 100MB，暂不支持上传");
-    auto content = core::read_whole_file(*resolved);
+    auto content = core::readWholeFile(*resolved);
     if (!content) return fail("读取文件失败：" + content.message());
     // The file may have grown since its size was read.
     if (content->size() > kMaxReadBytes) return fail("文件超过 100MB，暂不支持上传");
-    return core::base64_encode(*content);
+    return core::base64Encode(*content);
 }
 
-Result<std::string> save_case_file(const std::optional<std::string>& target_dir, const std::string& file_name,
-                                   const std::string& content_base64) {
-    auto folder = target_folder(target_dir);
+Result<std::string> saveCaseFile(const std::optional<std::string>& targetDir, const std::string& fileName,
+                                 const std::string& contentBase64) {
+    auto folder = targetFolder(targetDir);
     if (!folder) return folder.error();
     struct stat info {};
     if (::stat(folder->c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return fail("目标目录不存在");
-    auto name = sanitize_file_name(file_name);
+    auto name = sanitizeFileName(fileName);
     if (!name) return name.error();
-    auto content = core::base64_decode(content_base64);
+    auto content = core::base64Decode(contentBase64);
     if (!content) return fail("base64 数据非法：" + content.message());
 
-    NameParts parts = split_name(*name);
-    if (parts.stem.empty() || !text::is_valid_utf8(parts.stem)) parts.stem = "文件";
+    NameParts parts = splitName(*name);
+    if (parts.stem.empty() || !text::isValidUtf8(parts.stem)) parts.stem = "文件";
     for (int number = 0; number <= kMaxNameNumber; ++number) {
         const std::string candidate =
             number == 0 ? *name : parts.stem + "（" + std::to_string(number) + "）" + parts.extension;
         const std::filesystem::path target = *folder / candidate;
-        auto created = core::create_exclusive(target);
-        if (created.already_exists) continue;
+        auto created = core::createExclusive(target);
+        if (created.alreadyExists) continue;
         if (!created.file.valid()) return fail("写入文件失败：" + created.error);
-        auto written = core::write_all(created.file.get(), *content);
+        auto written = core::writeAll(created.file.get(), *content);
         if (written) written = created.file.close();
         if (!written) {
             // The file is ours (created exclusively a moment ago); a truncated copy
@@ -119,15 +119,15 @@ Result<std::string> save_case_file(const std::optional<std::string>& target_dir,
             ::unlink(target.c_str());
             return fail("写入文件失败：" + written.message());
         }
-        return core::path_text(target);
+        return core::pathText(target);
     }
     return fail("同名文件过多，无法生成不重名的文件");
 }
 
-Result<void> open_case_path(const std::string& path, bool reveal) {
-    auto resolved = ensure_case_scoped(path);
+Result<void> openCasePath(const std::string& path, bool reveal) {
+    auto resolved = ensureCaseScoped(path);
     if (!resolved) return resolved.error();
-    auto opened = reveal ? core::reveal_in_file_manager(*resolved) : core::open_with_default_application(*resolved);
+    auto opened = reveal ? core::revealInFileManager(*resolved) : core::openWithDefaultApplication(*resolved);
     if (!opened) return fail("打开失败：" + opened.message());
     return {};
 }

@@ -14,17 +14,17 @@ inline constexpr std::uint64_t kMaxReadBytes = 100ULL * 1024 * 1024;
 
 // Replaces characters that are not allowed in file names on common systems, trims, and
 // protects reserved device names; refuses names that are empty, "." or "..".
-Result<std::string> sanitize_file_name(const std::string& file_name);
+Result<std::string> sanitizeFileName(const std::string& fileName);
 
 // The bytes of a file in scope, as standard base64.
-Result<std::string> read_case_file(const std::string& path);
+Result<std::string> readCaseFile(const std::string& path);
 
-// Writes the decoded bytes into `target_dir` (Downloads when none or empty) under a
+// Writes the decoded bytes into `targetDir` (Downloads when none or empty) under a
 // free name; yields the full path written.
-Result<std::string> save_case_file(const std::optional<std::string>& target_dir, const std::string& file_name,
-                                   const std::string& content_base64);
+Result<std::string> saveCaseFile(const std::optional<std::string>& targetDir, const std::string& fileName,
+                                 const std::string& contentBase64);
 
 // Opens the item with its default application, or shows it in the file manager.
-Result<void> open_case_path(const std::string& path, bool reveal);
+Result<void> openCasePath(const std::string& path, bool reveal);
 
 }  // namespace tavio::commands

@@ -15,7 +15,7 @@ nlohmann::ordered_json nullable(const std::optional<T>& value) {
 }
 
 template <class Records>
-nlohmann::ordered_json list_of(const Records& records) {
+nlohmann::ordered_json listOf(const Records& records) {
     nlohmann::ordered_json::array_t list;
     list.reserve(records.size());
     for (const auto& record : records) list.push_back(to_json(record));
@@ -53,19 +53,19 @@ std::optional<Error> assign(T& target, Result<U> read) {
 nlohmann::ordered_json to_json(const scanner::CaseCandidate& c) {
     return Record(15)
         .add("id", c.id)
-        .add("sourcePath", c.source_path)
-        .add("folderName", c.folder_name)
-        .add("suggestedName", c.suggested_name)
-        .add("caseNumber", nullable(c.case_number))
+        .add("sourcePath", c.sourcePath)
+        .add("folderName", c.folderName)
+        .add("suggestedName", c.suggestedName)
+        .add("caseNumber", nullable(c.caseNumber))
         .add("role", c.role)
         .add("stage", c.stage)
-        .add("fileCount", c.file_count)
-        .add("totalBytes", c.total_bytes)
-        .add("latestModified", nullable(c.latest_modified))
+        .add("fileCount", c.fileCount)
+        .add("totalBytes", c.totalBytes)
+        .add("latestModified", nullable(c.latestModified))
         .add("confidence", c.confidence)
         .add("status", c.status)
         .add("selected", c.selected)
-        .add("sampleFiles", c.sample_files)
+        .add("sampleFiles", c.sampleFiles)
         .add("reasons", c.reasons)
         .done();
 }
@@ -73,21 +73,21 @@ nlohmann::ordered_json to_json(const scanner::CaseCandidate& c) {
 nlohmann::ordered_json to_json(const scanner::ScanResult& r) {
     return Record(5)
         .add("rootPath", r.root_path)
-        .add("scannedFolders", r.scanned_folders)
-        .add("scannedFiles", r.scanned_files)
-        .add("elapsedMs", r.elapsed_ms)
-        .add("candidates", list_of(r.candidates))
+        .add("scannedFolders", r.scannedFolders)
+        .add("scannedFiles", r.scannedFiles)
+        .add("elapsedMs", r.elapsedMs)
+        .add("candidates", listOf(r.candidates))
         .done();
 }
 
 nlohmann::ordered_json to_json(scanner::LocalFileManifestItem&& item) {
     return Record(6)
-        .add("clientFileId", std::move(item.client_file_id))
+        .add("clientFileId", std::move(item.clientFileId))
         .add("name", std::move(item.name))
         .add("relativePath", std::move(item.relative_path))
-        .add("mimeType", nullable(item.mime_type))
-        .add("sizeBytes", std::to_string(item.size_bytes))
-        .add("modifiedAt", nullable(item.modified_at))
+        .add("mimeType", nullable(item.mimeType))
+        .add("sizeBytes", std::to_string(item.sizeBytes))
+        .add("modifiedAt", nullable(item.modifiedAt))
         .done();
 }
 
@@ -101,12 +101,12 @@ nlohmann::ordered_json to_json(const store::LocalCase& c) {
         .add("name", c.name)
         .add("role", c.role)
         .add("stage", c.stage)
-        .add("sourcePath", c.source_path)
-        .add("fileCount", c.file_count)
-        .add("latestModified", nullable(c.latest_modified))
-        .add("createdAt", c.created_at)
-        .add("cloudCaseId", nullable(c.cloud_case_id))
-        .add("syncStatus", c.sync_status)
+        .add("sourcePath", c.sourcePath)
+        .add("fileCount", c.fileCount)
+        .add("latestModified", nullable(c.latestModified))
+        .add("createdAt", c.createdAt)
+        .add("cloudCaseId", nullable(c.cloudCaseId))
+        .add("syncStatus", c.syncStatus)
         .done();
 }
 
@@ -115,31 +115,31 @@ nlohmann::ordered_json to_json(const store::ImportCommitResult& r) {
         .add("created", r.created)
         .add("updated", r.updated)
         .add("skipped", r.skipped)
-        .add("cases", list_of(r.cases))
+        .add("cases", listOf(r.cases))
         .done();
 }
 
-Result<scanner::CaseCandidate> candidate_from_json(const nlohmann::json& value, const std::string& name) {
+Result<scanner::CaseCandidate> candidateFromJson(const nlohmann::json& value, const std::string& name) {
     auto fields = core::JsonFields::of(value, name);
     if (!fields) return fields.error();
     const auto& f = *fields;
     scanner::CaseCandidate c;
     const std::optional<Error> problems[] = {
         assign(c.id, f.text("id")),
-        assign(c.source_path, f.text("sourcePath")),
-        assign(c.folder_name, f.text("folderName")),
-        assign(c.suggested_name, f.text("suggestedName")),
-        assign(c.case_number, f.optional_text("caseNumber")),
+        assign(c.sourcePath, f.text("sourcePath")),
+        assign(c.folderName, f.text("folderName")),
+        assign(c.suggestedName, f.text("suggestedName")),
+        assign(c.caseNumber, f.optionalText("caseNumber")),
         assign(c.role, f.text("role")),
         assign(c.stage, f.text("stage")),
-        assign(c.file_count, f.count("fileCount")),
-        assign(c.total_bytes, f.count("totalBytes")),
-        assign(c.latest_modified, f.optional_integer("latestModified")),
+        assign(c.fileCount, f.count("fileCount")),
+        assign(c.totalBytes, f.count("totalBytes")),
+        assign(c.latestModified, f.optionalInteger("latestModified")),
         assign(c.confidence, f.integer("confidence", 0, 255)),
         assign(c.status, f.text("status")),
         assign(c.selected, f.boolean("selected")),
-        assign(c.sample_files, f.text_list("sampleFiles")),
-        assign(c.reasons, f.text_list("reasons")),
+        assign(c.sampleFiles, f.textList("sampleFiles")),
+        assign(c.reasons, f.textList("reasons")),
     };
     for (const auto& problem : problems) {
         if (problem) return *problem;
@@ -147,20 +147,20 @@ Result<scanner::CaseCandidate> candidate_from_json(const nlohmann::json& value, 
     if (c.status != "ready" && c.status != "review" && c.status != "excluded") {
         return fail("参数 " + f.label("status") + " 的值不对，应为 ready、review 或 excluded");
     }
-    if (c.file_count > static_cast<std::uint64_t>(INT64_MAX)) {
+    if (c.fileCount > static_cast<std::uint64_t>(INT64_MAX)) {
         return fail("参数 " + f.label("fileCount") + " 的值过大");
     }
     return c;
 }
 
-Result<store::CloudCaseBinding> binding_from_json(const nlohmann::json& value, const std::string& name) {
+Result<store::CloudCaseBinding> bindingFromJson(const nlohmann::json& value, const std::string& name) {
     auto fields = core::JsonFields::of(value, name);
     if (!fields) return fields.error();
-    auto local_id = fields->text("localCaseId");
-    if (!local_id) return local_id.error();
-    auto cloud_id = fields->text("cloudCaseId");
-    if (!cloud_id) return cloud_id.error();
-    return store::CloudCaseBinding{std::move(*local_id), std::move(*cloud_id)};
+    auto localId = fields->text("localCaseId");
+    if (!localId) return localId.error();
+    auto cloudId = fields->text("cloudCaseId");
+    if (!cloudId) return cloudId.error();
+    return store::CloudCaseBinding{std::move(*localId), std::move(*cloudId)};
 }
 
 }  // namespace tavio::commands

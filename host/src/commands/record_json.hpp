@@ -14,11 +14,11 @@ nlohmann::ordered_json to_json(const scanner::CaseCandidate& candidate);
 nlohmann::ordered_json to_json(const scanner::ScanResult& result);
 nlohmann::ordered_json to_json(const scanner::LocalFileManifestItem& item);
 nlohmann::ordered_json to_json(scanner::LocalFileManifestItem&& item);  // moves the texts
-nlohmann::ordered_json to_json(const store::LocalCase& local_case);
+nlohmann::ordered_json to_json(const store::LocalCase& localCase);
 nlohmann::ordered_json to_json(const store::ImportCommitResult& result);
 
 // `name` is how the value is named in messages, e.g. "candidates[3]".
-Result<scanner::CaseCandidate> candidate_from_json(const nlohmann::json& value, const std::string& name);
-Result<store::CloudCaseBinding> binding_from_json(const nlohmann::json& value, const std::string& name);
+Result<scanner::CaseCandidate> candidateFromJson(const nlohmann::json& value, const std::string& name);
+Result<store::CloudCaseBinding> bindingFromJson(const nlohmann::json& value, const std::string& name);
 
 }  // namespace tavio::commands

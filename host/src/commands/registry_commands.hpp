@@ -11,9 +11,9 @@ namespace tavio::commands {
 
 // A selected folder must exist, be a folder, and be neither the file-system root nor
 // the home folder or one above it. Stops at the first folder that fails.
-Result<void> check_case_folders(const std::vector<scanner::CaseCandidate>& candidates);
+Result<void> checkCaseFolders(const std::vector<scanner::CaseCandidate>& candidates);
 
-// The body of `create_cases`: the checks, then the registry write.
-Result<store::ImportCommitResult> create_cases(const std::vector<scanner::CaseCandidate>& candidates);
+// The body of `createCases`: the checks, then the registry write.
+Result<store::ImportCommitResult> createCases(const std::vector<scanner::CaseCandidate>& candidates);
 
 }  // namespace tavio::commands

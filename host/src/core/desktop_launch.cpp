@@ -60,11 +60,11 @@ constexpr std::array<const char*, 30> kLaunchableTypes = {
     "application/vnd.flatpak.ref",    "application/x-executable-script",
 };
 
-bool has_launchable_extension(const std::filesystem::path& path) {
+bool hasLaunchableExtension(const std::filesystem::path& path) {
     const std::string name = path.filename().native();
     const auto dot = name.rfind('.');
     if (dot == std::string::npos || dot == 0) return false;
-    const std::string extension = text::ascii_lower(std::string_view(name).substr(dot + 1));
+    const std::string extension = text::asciiLower(std::string_view(name).substr(dot + 1));
     for (auto known : kLaunchableExtensions) {
         if (extension == known) return true;
     }
@@ -73,7 +73,7 @@ bool has_launchable_extension(const std::filesystem::path& path) {
 
 // The type the desktop would use to pick a handler: guessed from the name and the first
 // bytes of the file, the same way the file manager does.
-std::string sniffed_content_type(const std::filesystem::path& path) {
+std::string sniffedContentType(const std::filesystem::path& path) {
     GObjectPtr<GFile> file(g_file_new_for_path(path.c_str()));
     GObjectPtr<GFileInfo> info(g_file_query_info(file.get(), G_FILE_ATTRIBUTE_STANDARD_CONTENT_TYPE,
                                                  G_FILE_QUERY_INFO_NONE, nullptr, nullptr));
@@ -82,34 +82,34 @@ std::string sniffed_content_type(const std::filesystem::path& path) {
     return type != nullptr ? type : "";
 }
 
-bool is_launchable_type(const std::string& content_type) {
-    if (content_type.empty()) return false;
+bool isLaunchableType(const std::string& contentType) {
+    if (contentType.empty()) return false;
     for (const char* type : kLaunchableTypes) {
-        if (g_content_type_is_a(content_type.c_str(), type)) return true;
+        if (g_content_type_is_a(contentType.c_str(), type)) return true;
     }
     return false;
 }
 
-std::string error_text(const GErrorPtr& error) {
-    return error && error->message ? text::lossy_utf8(error->message) : "未知错误";
+std::string errorText(const GErrorPtr& error) {
+    return error && error->message ? text::lossyUtf8(error->message) : "未知错误";
 }
 
-Result<void> launch_default_handler(const std::filesystem::path& path) {
+Result<void> launchDefaultHandler(const std::filesystem::path& path) {
     GObjectPtr<GFile> file(g_file_new_for_path(path.c_str()));
-    GError* raw_error = nullptr;
-    GObjectPtr<GAppInfo> app(g_file_query_default_handler(file.get(), nullptr, &raw_error));
-    GErrorPtr error(raw_error);
-    if (!app) return fail(error_text(error));
+    GError* rawError = nullptr;
+    GObjectPtr<GAppInfo> app(g_file_query_default_handler(file.get(), nullptr, &rawError));
+    GErrorPtr error(rawError);
+    if (!app) return fail(errorText(error));
     GList files{file.get(), nullptr, nullptr};
-    raw_error = nullptr;
-    const gboolean launched = g_app_info_launch(app.get(), &files, nullptr, &raw_error);
-    error.reset(raw_error);
-    if (!launched) return fail(error_text(error));
+    rawError = nullptr;
+    const gboolean launched = g_app_info_launch(app.get(), &files, nullptr, &rawError);
+    error.reset(rawError);
+    if (!launched) return fail(errorText(error));
     return {};
 }
 
 // org.freedesktop.FileManager1.ShowItems on the session bus; false when nobody answers.
-bool ask_file_manager_to_show(const std::filesystem::path& path) {
+bool askFileManagerToShow(const std::filesystem::path& path) {
     GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
     if (!bus) return false;
     std::unique_ptr<char, GFree> uri(g_filename_to_uri(path.c_str(), nullptr, nullptr));
@@ -127,30 +127,30 @@ bool ask_file_manager_to_show(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::optional<std::string> refusal_to_open(const std::filesystem::path& path) {
+std::optional<std::string> refusalToOpen(const std::filesystem::path& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) return std::nullopt;  // the launch reports it
     if (S_ISDIR(info.st_mode)) return std::nullopt;
-    if (has_launchable_extension(path)) return std::string(kRefusal);
-    const std::string type = sniffed_content_type(path);
-    if (is_launchable_type(type)) return std::string(kRefusal);
+    if (hasLaunchableExtension(path)) return std::string(kRefusal);
+    const std::string type = sniffedContentType(path);
+    if (isLaunchableType(type)) return std::string(kRefusal);
     // Files copied from FAT or NTFS drives carry the executable bit on every file, so the bit
     // alone does not refuse a recognised document; it refuses what the desktop cannot name.
-    const bool executable_bit = (info.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0;
-    const bool unknown_type = type.empty() || g_content_type_is_unknown(type.c_str()) ||
+    const bool executableBit = (info.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0;
+    const bool unknownType = type.empty() || g_content_type_is_unknown(type.c_str()) ||
                               type == "application/octet-stream";
-    if (executable_bit && unknown_type) return std::string(kRefusal);
+    if (executableBit && unknownType) return std::string(kRefusal);
     return std::nullopt;
 }
 
-Result<void> open_with_default_application(const std::filesystem::path& path) {
-    if (auto refusal = refusal_to_open(path)) return fail(*refusal);
-    return launch_default_handler(path);
+Result<void> openWithDefaultApplication(const std::filesystem::path& path) {
+    if (auto refusal = refusalToOpen(path)) return fail(*refusal);
+    return launchDefaultHandler(path);
 }
 
-Result<void> reveal_in_file_manager(const std::filesystem::path& path) {
-    if (ask_file_manager_to_show(path)) return {};
-    return launch_default_handler(path.parent_path().empty() ? path : path.parent_path());
+Result<void> revealInFileManager(const std::filesystem::path& path) {
+    if (askFileManagerToShow(path)) return {};
+    return launchDefaultHandler(path.parent_path().empty() ? path : path.parent_path());
 }
 
 }  // namespace tavio::core

@@ -13,14 +13,14 @@ namespace tavio::core {
 
 // Why opening the item would run code (a Chinese sentence), or none when it may be opened.
 // Folders may always be opened; they open in the file manager.
-std::optional<std::string> refusal_to_open(const std::filesystem::path& path);
+std::optional<std::string> refusalToOpen(const std::filesystem::path& path);
 
 // Hands the item to the desktop's default application for its type (a folder goes to the
 // file manager). Returns once the request is handed over; the error is the reason.
-Result<void> open_with_default_application(const std::filesystem::path& path);
+Result<void> openWithDefaultApplication(const std::filesystem::path& path);
 
 // Asks the file manager to show the item selected in its folder, falling back to opening
 // the containing folder when no file manager answers on the session bus.
-Result<void> reveal_in_file_manager(const std::filesystem::path& path);
+Result<void> revealInFileManager(const std::filesystem::path& path);
 
 }  // namespace tavio::core

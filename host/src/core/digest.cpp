@@ -9,28 +9,28 @@ namespace tavio::core {
 
 namespace {
 
-void ensure_sodium() {
+void ensureSodium() {
     // Once per process (sodium_init takes a lock on every call); it fails only when the
     // system offers no randomness, in which case nothing here can work.
     static const bool ready = sodium_init() >= 0;
     if (!ready) throw std::runtime_error("libsodium could not be initialised");
 }
 
-const unsigned char* bytes_of(std::string_view s) {
+const unsigned char* bytesOf(std::string_view s) {
     return reinterpret_cast<const unsigned char*>(s.data());
 }
 
-bool is_base64_symbol(char c) {
+bool isBase64Symbol(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
            c == '/';
 }
 
 // Why the text is not standard padded base64, or an empty text when its shape is right.
-std::string base64_shape_problem(std::string_view text) {
+std::string base64ShapeProblem(std::string_view text) {
     std::size_t symbols = text.size();
     while (symbols > 0 && text[symbols - 1] == '=') --symbols;
     for (std::size_t i = 0; i < symbols; ++i) {
-        if (!is_base64_symbol(text[i])) {
+        if (!isBase64Symbol(text[i])) {
             return "第 " + std::to_string(i + 1) + " 个字符不是 base64 字符";
         }
     }
@@ -41,11 +41,11 @@ std::string base64_shape_problem(std::string_view text) {
 
 }  // namespace
 
-std::string sha256_hex(std::string_view bytes) {
+std::string sha256Hex(std::string_view bytes) {
     // Runs once per file of a listing, so it allocates nothing but its result.
-    ensure_sodium();
+    ensureSodium();
     std::array<unsigned char, crypto_hash_sha256_BYTES> digest{};
-    crypto_hash_sha256(digest.data(), bytes_of(bytes), bytes.size());
+    crypto_hash_sha256(digest.data(), bytesOf(bytes), bytes.size());
     static constexpr char kHex[] = "0123456789abcdef";
     std::string hex(digest.size() * 2, '0');
     for (std::size_t i = 0; i < digest.size(); ++i) {
@@ -55,19 +55,19 @@ std::string sha256_hex(std::string_view bytes) {
     return hex;
 }
 
-std::string base64_encode(std::string_view bytes) {
-    ensure_sodium();
+std::string base64Encode(std::string_view bytes) {
+    ensureSodium();
     const std::size_t length = sodium_base64_ENCODED_LEN(bytes.size(), sodium_base64_VARIANT_ORIGINAL);
     std::string out(length, '\0');
-    sodium_bin2base64(out.data(), out.size(), bytes_of(bytes), bytes.size(),
+    sodium_bin2base64(out.data(), out.size(), bytesOf(bytes), bytes.size(),
                       sodium_base64_VARIANT_ORIGINAL);
     out.pop_back();  // the terminating NUL
     return out;
 }
 
-Result<std::string> base64_decode(std::string_view text) {
-    ensure_sodium();
-    if (auto problem = base64_shape_problem(text); !problem.empty()) return fail(problem);
+Result<std::string> base64Decode(std::string_view text) {
+    ensureSodium();
+    if (auto problem = base64ShapeProblem(text); !problem.empty()) return fail(problem);
     std::string out(text.size() / 4 * 3, '\0');
     std::size_t written = 0;
     const char* end = nullptr;
@@ -80,8 +80,8 @@ Result<std::string> base64_decode(std::string_view text) {
     return out;
 }
 
-std::string new_uuid_v4() {
-    ensure_sodium();
+std::string newUuidV4() {
+    ensureSodium();
     std::array<unsigned char, 16> b{};
     randombytes_buf(b.data(), b.size());
     b[6] = static_cast<unsigned char>((b[6] & 0x0F) | 0x40);  // version 4

@@ -9,15 +9,15 @@
 namespace tavio::core {
 
 // SHA-256 of the bytes as 64 lower-case hexadecimal digits.
-std::string sha256_hex(std::string_view bytes);
+std::string sha256Hex(std::string_view bytes);
 
 // Standard base64 (A–Z a–z 0–9 + /) with "=" padding.
-std::string base64_encode(std::string_view bytes);
+std::string base64Encode(std::string_view bytes);
 
 // Decodes standard padded base64; the error names what is wrong with the text.
-Result<std::string> base64_decode(std::string_view text);
+Result<std::string> base64Decode(std::string_view text);
 
 // A random UUID version 4 in its lower-case hyphenated form.
-std::string new_uuid_v4();
+std::string newUuidV4();
 
 }  // namespace tavio::core

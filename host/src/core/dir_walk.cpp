@@ -30,49 +30,49 @@ private:
     DIR* dir_;
 };
 
-bool is_dot_or_dot_dot(const char* name) {
+bool isDotOrDotDot(const char* name) {
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
-EntryKind kind_of(int parent_fd, const dirent& entry) {
+EntryKind kindOf(int parentFd, const dirent& entry) {
     switch (entry.d_type) {
-        case DT_DIR: return EntryKind::directory;
-        case DT_REG: return EntryKind::regular;
-        case DT_LNK: return EntryKind::symlink;
+        case DT_DIR: return EntryKind::Directory;
+        case DT_REG: return EntryKind::Regular;
+        case DT_LNK: return EntryKind::Symlink;
         case DT_UNKNOWN: break;  // some file systems do not fill in the type
-        default: return EntryKind::other;
+        default: return EntryKind::Other;
     }
     struct stat info {};
-    if (::fstatat(parent_fd, entry.d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) return EntryKind::other;
-    if (S_ISDIR(info.st_mode)) return EntryKind::directory;
-    if (S_ISREG(info.st_mode)) return EntryKind::regular;
-    if (S_ISLNK(info.st_mode)) return EntryKind::symlink;
-    return EntryKind::other;
+    if (::fstatat(parentFd, entry.d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) return EntryKind::Other;
+    if (S_ISDIR(info.st_mode)) return EntryKind::Directory;
+    if (S_ISREG(info.st_mode)) return EntryKind::Regular;
+    if (S_ISLNK(info.st_mode)) return EntryKind::Symlink;
+    return EntryKind::Other;
 }
 
-int open_directory_at(int parent_fd, const char* name) {
+int openDirectoryAt(int parentFd, const char* name) {
     int fd = -1;
     do {
-        fd = ::openat(parent_fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        fd = ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
     return fd;
 }
 
-void walk_folder(int folder_fd, std::string& relative, int depth, int max_depth, WalkOrder order,
-                 const WalkVisitor& visit);
+void walkFolder(int folderFd, std::string& relative, int depth, int maxDepth, WalkOrder order,
+                const WalkVisitor& visit);
 
 // Reports one entry and descends into it when it is a directory the visitor accepts.
 // `name` is NUL-terminated.
-void visit_entry(int folder_fd, std::string_view name, EntryKind kind, std::string& relative, int depth,
-                 int max_depth, WalkOrder order, const WalkVisitor& visit) {
+void visitEntry(int folderFd, std::string_view name, EntryKind kind, std::string& relative, int depth,
+                int maxDepth, WalkOrder order, const WalkVisitor& visit) {
     const std::size_t mark = relative.size();
     if (!relative.empty()) relative.push_back('/');
     relative.append(name);
-    const WalkEntry walk_entry{folder_fd, name, relative, depth, kind};
-    const bool descend = visit(walk_entry);
-    if (kind == EntryKind::directory && descend && depth < max_depth) {
-        const int child = open_directory_at(folder_fd, name.data());
-        if (child >= 0) walk_folder(child, relative, depth + 1, max_depth, order, visit);
+    const WalkEntry walkEntry{folderFd, name, relative, depth, kind};
+    const bool descend = visit(walkEntry);
+    if (kind == EntryKind::Directory && descend && depth < maxDepth) {
+        const int child = openDirectoryAt(folderFd, name.data());
+        if (child >= 0) walkFolder(child, relative, depth + 1, maxDepth, order, visit);
     }
     relative.resize(mark);
 }
@@ -86,70 +86,70 @@ struct PendingEntry {
 
 // Byte order of names, with a directory's name compared as if it ended in "/". Names
 // never contain "/", so the first difference decides.
-bool name_order(std::string_view a, EntryKind a_kind, std::string_view b, EntryKind b_kind) {
+bool nameOrder(std::string_view a, EntryKind aKind, std::string_view b, EntryKind bKind) {
     const std::size_t common = std::min(a.size(), b.size());
     if (const int c = std::memcmp(a.data(), b.data(), common); c != 0) return c < 0;
     const auto next = [&](std::string_view name, EntryKind kind) -> int {
         if (name.size() > common) return static_cast<unsigned char>(name[common]);
-        return kind == EntryKind::directory ? '/' : -1;
+        return kind == EntryKind::Directory ? '/' : -1;
     };
-    return next(a, a_kind) < next(b, b_kind);
+    return next(a, aKind) < next(b, bKind);
 }
 
-void walk_folder(int folder_fd, std::string& relative, int depth, int max_depth, WalkOrder order,
-                 const WalkVisitor& visit) {
-    DirStream dir(::fdopendir(folder_fd));
+void walkFolder(int folderFd, std::string& relative, int depth, int maxDepth, WalkOrder order,
+                const WalkVisitor& visit) {
+    DirStream dir(::fdopendir(folderFd));
     if (dir.get() == nullptr) {
-        ::close(folder_fd);
+        ::close(folderFd);
         return;
     }
-    if (order == WalkOrder::listing) {
+    if (order == WalkOrder::Listing) {
         while (const dirent* entry = ::readdir(dir.get())) {
-            if (is_dot_or_dot_dot(entry->d_name)) continue;
-            visit_entry(dir.fd(), entry->d_name, kind_of(dir.fd(), *entry), relative, depth, max_depth, order, visit);
+            if (isDotOrDotDot(entry->d_name)) continue;
+            visitEntry(dir.fd(), entry->d_name, kindOf(dir.fd(), *entry), relative, depth, maxDepth, order, visit);
         }
         return;
     }
     std::string names;  // every name, each followed by its NUL
     std::vector<PendingEntry> pending;
     while (const dirent* entry = ::readdir(dir.get())) {
-        if (is_dot_or_dot_dot(entry->d_name)) continue;
+        if (isDotOrDotDot(entry->d_name)) continue;
         const auto offset = static_cast<std::uint32_t>(names.size());
         names.append(entry->d_name);
-        pending.push_back({offset, static_cast<std::uint32_t>(names.size() - offset), kind_of(dir.fd(), *entry)});
+        pending.push_back({offset, static_cast<std::uint32_t>(names.size() - offset), kindOf(dir.fd(), *entry)});
         names.push_back('\0');
     }
-    const auto name_of = [&](const PendingEntry& e) { return std::string_view(names.data() + e.offset, e.length); };
+    const auto nameOf = [&](const PendingEntry& e) { return std::string_view(names.data() + e.offset, e.length); };
     std::sort(pending.begin(), pending.end(), [&](const PendingEntry& a, const PendingEntry& b) {
-        return name_order(name_of(a), a.kind, name_of(b), b.kind);
+        return nameOrder(nameOf(a), a.kind, nameOf(b), b.kind);
     });
-    for (const auto& e : pending) visit_entry(dir.fd(), name_of(e), e.kind, relative, depth, max_depth, order, visit);
+    for (const auto& e : pending) visitEntry(dir.fd(), nameOf(e), e.kind, relative, depth, maxDepth, order, visit);
 }
 
 }  // namespace
 
-bool stat_entry(const WalkEntry& entry, struct stat& info) {
-    return ::fstatat(entry.parent_fd, entry.name.data(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+bool statEntry(const WalkEntry& entry, struct stat& info) {
+    return ::fstatat(entry.parentFd, entry.name.data(), &info, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-bool walk_tree(const std::filesystem::path& root, int max_depth, const WalkVisitor& visit, WalkOrder order) {
+bool walkTree(const std::filesystem::path& root, int maxDepth, const WalkVisitor& visit, WalkOrder order) {
     // The root itself is opened following links, like any folder a user names.
-    int root_fd = -1;
+    int rootFd = -1;
     do {
-        root_fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    } while (root_fd < 0 && errno == EINTR);
-    if (root_fd < 0) return false;
+        rootFd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } while (rootFd < 0 && errno == EINTR);
+    if (rootFd < 0) return false;
     std::string relative;
     relative.reserve(256);
-    if (max_depth >= 1) {
-        walk_folder(root_fd, relative, 1, max_depth, order, visit);
+    if (maxDepth >= 1) {
+        walkFolder(rootFd, relative, 1, maxDepth, order, visit);
     } else {
-        ::close(root_fd);
+        ::close(rootFd);
     }
     return true;
 }
 
-Result<std::vector<ListedEntry>> list_directory(const std::filesystem::path& folder) {
+Result<std::vector<ListedEntry>> listDirectory(const std::filesystem::path& folder) {
     DirStream dir(::opendir(folder.c_str()));
     if (dir.get() == nullptr) return fail(std::system_category().message(errno));
     std::vector<ListedEntry> entries;
@@ -160,7 +160,7 @@ Result<std::vector<ListedEntry>> list_directory(const std::filesystem::path& fol
             if (errno != 0) return fail(std::system_category().message(errno));
             break;
         }
-        if (is_dot_or_dot_dot(entry->d_name)) continue;
+        if (isDotOrDotDot(entry->d_name)) continue;
         bool is_directory = entry->d_type == DT_DIR;
         if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
             struct stat info {};

@@ -16,11 +16,11 @@
 
 namespace tavio::core {
 
-enum class EntryKind { directory, regular, symlink, other };
+enum class EntryKind { Directory, Regular, Symlink, Other };
 
 // One entry met by the walk. The views stay valid only during the visit.
 struct WalkEntry {
-    int parent_fd;              // the open folder that holds the entry
+    int parentFd;              // the open folder that holds the entry
     std::string_view name;      // the entry's own name, raw bytes, NUL-terminated
     std::string_view relative;  // path below the walk's root, "/"-separated, raw bytes
     int depth;                  // 1 for entries directly inside the root
@@ -29,24 +29,24 @@ struct WalkEntry {
 
 // Reads the metadata of the entry itself (a symbolic link is not followed); false when
 // it cannot be read.
-bool stat_entry(const WalkEntry& entry, struct stat& info);
+bool statEntry(const WalkEntry& entry, struct stat& info);
 
 // Called for every entry in walk order (depth first). For a directory, returning false
 // skips it and everything below.
 using WalkVisitor = std::function<bool(const WalkEntry&)>;
 
 enum class WalkOrder {
-    listing,  // each folder in the order the system lists it
+    Listing,  // each folder in the order the system lists it
     // Each folder's entries by their name bytes, a directory's name read as if it ended
     // in "/": the relative paths then come out in byte order without a sort at the end.
-    by_name,
+    ByName,
 };
 
-// Walks the folder down to `max_depth` levels below it (directories at that depth are
+// Walks the folder down to `maxDepth` levels below it (directories at that depth are
 // reported but not entered). Unreadable entries and folders are skipped silently.
 // Returns false when the root itself cannot be opened.
-bool walk_tree(const std::filesystem::path& root, int max_depth, const WalkVisitor& visit,
-               WalkOrder order = WalkOrder::listing);
+bool walkTree(const std::filesystem::path& root, int maxDepth, const WalkVisitor& visit,
+              WalkOrder order = WalkOrder::Listing);
 
 // One entry of a single folder's listing.
 struct ListedEntry {
@@ -56,6 +56,6 @@ struct ListedEntry {
 
 // Lists one folder in the system's order, skipping entries that cannot be read. The
 // error is the system's text for a folder that cannot be opened or read.
-Result<std::vector<ListedEntry>> list_directory(const std::filesystem::path& folder);
+Result<std::vector<ListedEntry>> listDirectory(const std::filesystem::path& folder);
 
 }  // namespace tavio::core

@@ -35,7 +35,7 @@ Result<void> FileDescriptor::close() {
     return {};
 }
 
-ExclusiveCreate create_exclusive(const std::filesystem::path& path) {
+ExclusiveCreate createExclusive(const std::filesystem::path& path) {
     ExclusiveCreate outcome;
     int fd = -1;
     do {
@@ -44,14 +44,14 @@ ExclusiveCreate create_exclusive(const std::filesystem::path& path) {
     if (fd >= 0) {
         outcome.file = FileDescriptor(fd);
     } else if (errno == EEXIST) {
-        outcome.already_exists = true;
+        outcome.alreadyExists = true;
     } else {
         outcome.error = std::system_category().message(errno);
     }
     return outcome;
 }
 
-Result<void> write_all(int fd, std::string_view bytes) {
+Result<void> writeAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t n = ::write(fd, bytes.data(), bytes.size());
         if (n < 0) {
@@ -64,7 +64,7 @@ Result<void> write_all(int fd, std::string_view bytes) {
     return {};
 }
 
-Result<std::string> read_whole_file(const std::filesystem::path& path) {
+Result<std::string> readWholeFile(const std::filesystem::path& path) {
     int raw = -1;
     do {
         raw = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

@@ -34,17 +34,17 @@ private:
 // Outcome of one exclusive creation attempt.
 struct ExclusiveCreate {
     FileDescriptor file;      // valid when the file was created
-    bool already_exists = false;
+    bool alreadyExists = false;
     std::string error;        // the system's text for any other failure
 };
 
 // Creates the file only when nothing exists under that name (rw-rw-rw- less the umask).
-ExclusiveCreate create_exclusive(const std::filesystem::path& path);
+ExclusiveCreate createExclusive(const std::filesystem::path& path);
 
 // Writes every byte, retrying writes interrupted by a signal.
-Result<void> write_all(int fd, std::string_view bytes);
+Result<void> writeAll(int fd, std::string_view bytes);
 
 // Reads a whole file.
-Result<std::string> read_whole_file(const std::filesystem::path& path);
+Result<std::string> readWholeFile(const std::filesystem::path& path);
 
 }  // namespace tavio::core

@@ -7,10 +7,10 @@ namespace tavio::core {
 JsonFields::JsonFields(const nlohmann::json& object, std::string prefix)
     : object_(&object), prefix_(std::move(prefix)) {}
 
-Result<JsonFields> JsonFields::of(const nlohmann::json& value, std::string name, bool null_is_empty) {
+Result<JsonFields> JsonFields::of(const nlohmann::json& value, std::string name, bool nullIsEmpty) {
     static const nlohmann::json kEmpty = nlohmann::json::object();
     if (value.is_object()) return JsonFields(value, std::move(name));
-    if (value.is_null() && null_is_empty) return JsonFields(kEmpty, std::move(name));
+    if (value.is_null() && nullIsEmpty) return JsonFields(kEmpty, std::move(name));
     if (name.empty()) return fail("命令参数应为 JSON 对象");
     return fail("参数 " + name + " 的类型不对，应为对象");
 }
@@ -28,28 +28,28 @@ Error JsonFields::missing(std::string_view key) const {
     return Error{"缺少参数 " + label(key)};
 }
 
-Error JsonFields::wrong_type(std::string_view key, std::string_view expected) const {
+Error JsonFields::wrongType(std::string_view key, std::string_view expected) const {
     return Error{"参数 " + label(key) + " 的类型不对，应为" + std::string(expected)};
 }
 
 Result<std::string> JsonFields::text(std::string_view key) const {
     const auto* value = find(key);
     if (value == nullptr) return missing(key);
-    if (!value->is_string()) return wrong_type(key, "文本");
+    if (!value->is_string()) return wrongType(key, "文本");
     return value->get<std::string>();
 }
 
-Result<std::optional<std::string>> JsonFields::optional_text(std::string_view key) const {
+Result<std::optional<std::string>> JsonFields::optionalText(std::string_view key) const {
     const auto* value = find(key);
     if (value == nullptr || value->is_null()) return std::optional<std::string>{};
-    if (!value->is_string()) return wrong_type(key, "文本或 null");
+    if (!value->is_string()) return wrongType(key, "文本或 null");
     return std::optional<std::string>(value->get<std::string>());
 }
 
 Result<bool> JsonFields::boolean(std::string_view key) const {
     const auto* value = find(key);
     if (value == nullptr) return missing(key);
-    if (!value->is_boolean()) return wrong_type(key, "布尔值");
+    if (!value->is_boolean()) return wrongType(key, "布尔值");
     return value->get<bool>();
 }
 
@@ -59,12 +59,12 @@ Result<std::int64_t> JsonFields::integer(std::string_view key, std::int64_t min,
     const std::string range = "整数（" + std::to_string(min) + "–" + std::to_string(max) + "）";
     if (value->is_number_unsigned()) {
         const auto n = value->get<std::uint64_t>();
-        if (n > static_cast<std::uint64_t>(max)) return wrong_type(key, range);
+        if (n > static_cast<std::uint64_t>(max)) return wrongType(key, range);
         return static_cast<std::int64_t>(n);
     }
-    if (!value->is_number_integer()) return wrong_type(key, range);
+    if (!value->is_number_integer()) return wrongType(key, range);
     const auto n = value->get<std::int64_t>();
-    if (n < min || n > max) return wrong_type(key, range);
+    if (n < min || n > max) return wrongType(key, range);
     return n;
 }
 
@@ -75,10 +75,10 @@ Result<std::uint64_t> JsonFields::count(std::string_view key) const {
     if (value->is_number_integer() && value->get<std::int64_t>() >= 0) {
         return static_cast<std::uint64_t>(value->get<std::int64_t>());
     }
-    return wrong_type(key, "非负整数");
+    return wrongType(key, "非负整数");
 }
 
-Result<std::optional<std::int64_t>> JsonFields::optional_integer(std::string_view key) const {
+Result<std::optional<std::int64_t>> JsonFields::optionalInteger(std::string_view key) const {
     const auto* value = find(key);
     if (value == nullptr || value->is_null()) return std::optional<std::int64_t>{};
     if (value->is_number_unsigned() &&
@@ -88,17 +88,17 @@ Result<std::optional<std::int64_t>> JsonFields::optional_integer(std::string_vie
     if (value->is_number_integer() && !value->is_number_unsigned()) {
         return std::optional<std::int64_t>(value->get<std::int64_t>());
     }
-    return wrong_type(key, "整数或 null");
+    return wrongType(key, "整数或 null");
 }
 
 Result<const nlohmann::json*> JsonFields::array(std::string_view key) const {
     const auto* value = find(key);
     if (value == nullptr) return missing(key);
-    if (!value->is_array()) return wrong_type(key, "列表");
+    if (!value->is_array()) return wrongType(key, "列表");
     return value;
 }
 
-Result<std::vector<std::string>> JsonFields::text_list(std::string_view key) const {
+Result<std::vector<std::string>> JsonFields::textList(std::string_view key) const {
     auto list = array(key);
     if (!list) return list.error();
     std::vector<std::string> texts;
@@ -113,7 +113,7 @@ Result<std::vector<std::string>> JsonFields::text_list(std::string_view key) con
     return texts;
 }
 
-std::string dump_json(const nlohmann::ordered_json& value) {
+std::string dumpJson(const nlohmann::ordered_json& value) {
     return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 

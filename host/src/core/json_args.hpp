@@ -18,19 +18,19 @@ class JsonFields {
 public:
     JsonFields(const nlohmann::json& object, std::string prefix = {});
 
-    // The object itself must be a JSON object (or null when `null_is_empty`).
-    static Result<JsonFields> of(const nlohmann::json& value, std::string name, bool null_is_empty = false);
+    // The object itself must be a JSON object (or null when `nullIsEmpty`).
+    static Result<JsonFields> of(const nlohmann::json& value, std::string name, bool nullIsEmpty = false);
 
     Result<std::string> text(std::string_view key) const;
     // Absent or null yield none.
-    Result<std::optional<std::string>> optional_text(std::string_view key) const;
+    Result<std::optional<std::string>> optionalText(std::string_view key) const;
     Result<bool> boolean(std::string_view key) const;
     // A whole number in [min, max].
     Result<std::int64_t> integer(std::string_view key, std::int64_t min, std::int64_t max) const;
     Result<std::uint64_t> count(std::string_view key) const;
-    Result<std::optional<std::int64_t>> optional_integer(std::string_view key) const;
+    Result<std::optional<std::int64_t>> optionalInteger(std::string_view key) const;
     Result<const nlohmann::json*> array(std::string_view key) const;
-    Result<std::vector<std::string>> text_list(std::string_view key) const;
+    Result<std::vector<std::string>> textList(std::string_view key) const;
 
     // The name of a member in messages.
     std::string label(std::string_view key) const;
@@ -38,13 +38,13 @@ public:
 private:
     const nlohmann::json* find(std::string_view key) const;
     Error missing(std::string_view key) const;
-    Error wrong_type(std::string_view key, std::string_view expected) const;
+    Error wrongType(std::string_view key, std::string_view expected) const;
 
     const nlohmann::json* object_;
     std::string prefix_;
 };
 
 // Compact JSON text; bytes that are not UTF-8 are replaced rather than failing.
-std::string dump_json(const nlohmann::ordered_json& value);
+std::string dumpJson(const nlohmann::ordered_json& value);
 
 }  // namespace tavio::core

@@ -6,18 +6,18 @@
 
 namespace tavio::core {
 
-std::string path_text(const std::filesystem::path& path) {
-    return text::lossy_utf8(path.native());
+std::string pathText(const std::filesystem::path& path) {
+    return text::lossyUtf8(path.native());
 }
 
-Result<std::filesystem::path> canonical_path(const std::filesystem::path& path) {
+Result<std::filesystem::path> canonicalPath(const std::filesystem::path& path) {
     std::error_code ec;
     auto resolved = std::filesystem::canonical(path, ec);
     if (ec) return fail(ec.message());
     return resolved;
 }
 
-bool is_within(const std::filesystem::path& path, const std::filesystem::path& root) {
+bool isWithin(const std::filesystem::path& path, const std::filesystem::path& root) {
     auto p = path.begin();
     for (auto r = root.begin(); r != root.end(); ++r) {
         if (r->empty()) continue;  // a trailing separator of the root
@@ -27,7 +27,7 @@ bool is_within(const std::filesystem::path& path, const std::filesystem::path& r
     return true;
 }
 
-std::optional<std::string> last_component(const std::filesystem::path& path) {
+std::optional<std::string> lastComponent(const std::filesystem::path& path) {
     std::string raw = path.native();
     while (raw.size() > 1 && raw.back() == '/') raw.pop_back();
     const auto slash = raw.rfind('/');

@@ -10,17 +10,17 @@
 namespace tavio::core {
 
 // The path's bytes as UTF-8 text, ill-formed sequences replaced (for messages and JSON).
-std::string path_text(const std::filesystem::path& path);
+std::string pathText(const std::filesystem::path& path);
 
 // Absolute, symbolic links resolved, no "." or ".." parts. The error is the system's text.
-Result<std::filesystem::path> canonical_path(const std::filesystem::path& path);
+Result<std::filesystem::path> canonicalPath(const std::filesystem::path& path);
 
 // True when `path` is `root` or lies below it, compared component by component, so
 // /a/case-old is not inside /a/case. Both should be canonical.
-bool is_within(const std::filesystem::path& path, const std::filesystem::path& root);
+bool isWithin(const std::filesystem::path& path, const std::filesystem::path& root);
 
 // The last component of the path as raw bytes, ignoring trailing separators; none for
 // a path that has no name of its own ("/", "", "..", ".").
-std::optional<std::string> last_component(const std::filesystem::path& path);
+std::optional<std::string> lastComponent(const std::filesystem::path& path);
 
 }  // namespace tavio::core

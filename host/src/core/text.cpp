@@ -7,7 +7,7 @@ namespace {
 // Reads one sequence at `pos`. Returns its length when well-formed; otherwise sets
 // `invalid` and returns the length of its maximal ill-formed prefix (at least 1), which
 // becomes one U+FFFD, as the Unicode standard recommends.
-std::size_t read_sequence(std::string_view s, std::size_t pos, bool& invalid) {
+std::size_t readSequence(std::string_view s, std::size_t pos, bool& invalid) {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
     invalid = false;
     const unsigned char lead = byte(pos);
@@ -37,7 +37,7 @@ std::size_t read_sequence(std::string_view s, std::size_t pos, bool& invalid) {
     return n;
 }
 
-bool is_white_space(char32_t c) {
+bool isWhiteSpace(char32_t c) {
     return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
            (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
            c == 0x205F || c == 0x3000;
@@ -45,22 +45,22 @@ bool is_white_space(char32_t c) {
 
 }  // namespace
 
-bool is_valid_utf8(std::string_view bytes) {
+bool isValidUtf8(std::string_view bytes) {
     bool invalid = false;
     for (std::size_t pos = 0; pos < bytes.size();) {
-        pos += read_sequence(bytes, pos, invalid);
+        pos += readSequence(bytes, pos, invalid);
         if (invalid) return false;
     }
     return true;
 }
 
-std::string lossy_utf8(std::string_view bytes) {
-    if (is_valid_utf8(bytes)) return std::string(bytes);
+std::string lossyUtf8(std::string_view bytes) {
+    if (isValidUtf8(bytes)) return std::string(bytes);
     std::string out;
     out.reserve(bytes.size() + 8);
     bool invalid = false;
     for (std::size_t pos = 0; pos < bytes.size();) {
-        const std::size_t length = read_sequence(bytes, pos, invalid);
+        const std::size_t length = readSequence(bytes, pos, invalid);
         if (invalid) {
             out.append("\xEF\xBF\xBD");
         } else {
@@ -71,7 +71,7 @@ std::string lossy_utf8(std::string_view bytes) {
     return out;
 }
 
-std::size_t char_count(std::string_view utf8) {
+std::size_t charCount(std::string_view utf8) {
     std::size_t count = 0;
     for (unsigned char c : utf8) {
         if ((c & 0xC0) != 0x80) ++count;
@@ -79,7 +79,7 @@ std::size_t char_count(std::string_view utf8) {
     return count;
 }
 
-char32_t code_point_at(std::string_view s, std::size_t pos, std::size_t* length) {
+char32_t codePointAt(std::string_view s, std::size_t pos, std::size_t* length) {
     const auto byte = [&](std::size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(s[i])); };
     const char32_t lead = byte(pos);
     std::size_t n = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
@@ -90,24 +90,24 @@ char32_t code_point_at(std::string_view s, std::size_t pos, std::size_t* length)
     return c;
 }
 
-std::string_view trim_white_space(std::string_view s) {
+std::string_view trimWhiteSpace(std::string_view s) {
     std::size_t begin = 0;
     while (begin < s.size()) {
         std::size_t n = 0;
-        if (!is_white_space(code_point_at(s, begin, &n))) break;
+        if (!isWhiteSpace(codePointAt(s, begin, &n))) break;
         begin += n;
     }
     std::size_t end = s.size();
     while (end > begin) {
         std::size_t start = end - 1;
         while (start > begin && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
-        if (!is_white_space(code_point_at(s, start, nullptr))) break;
+        if (!isWhiteSpace(codePointAt(s, start, nullptr))) break;
         end = start;
     }
     return s.substr(begin, end - begin);
 }
 
-std::string ascii_lower(std::string_view text) {
+std::string asciiLower(std::string_view text) {
     std::string out(text);
     for (char& c : out) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');

@@ -9,21 +9,21 @@
 namespace tavio::text {
 
 // True when the bytes are well-formed UTF-8 (no overlongs, no surrogates).
-bool is_valid_utf8(std::string_view bytes);
+bool isValidUtf8(std::string_view bytes);
 
 // The bytes as UTF-8, each ill-formed sequence replaced by U+FFFD.
-std::string lossy_utf8(std::string_view bytes);
+std::string lossyUtf8(std::string_view bytes);
 
 // Number of characters (code points) of well-formed UTF-8 text.
-std::size_t char_count(std::string_view utf8);
+std::size_t charCount(std::string_view utf8);
 
 // The text without Unicode white space at either end.
-std::string_view trim_white_space(std::string_view utf8);
+std::string_view trimWhiteSpace(std::string_view utf8);
 
 // ASCII letters lower-cased; every other byte unchanged.
-std::string ascii_lower(std::string_view text);
+std::string asciiLower(std::string_view text);
 
 // The code point starting at `pos` and its length in bytes (well-formed input only).
-char32_t code_point_at(std::string_view utf8, std::size_t pos, std::size_t* length);
+char32_t codePointAt(std::string_view utf8, std::size_t pos, std::size_t* length);
 
 }  // namespace tavio::text

@@ -13,13 +13,13 @@ namespace tavio::core {
 
 namespace {
 
-std::optional<std::filesystem::path> absolute_env(const char* name) {
+std::optional<std::filesystem::path> absoluteEnv(const char* name) {
     const char* value = std::getenv(name);
     if (value == nullptr || *value != '/') return std::nullopt;  // relative values are ignored
     return std::filesystem::path(value);
 }
 
-std::optional<std::filesystem::path> home_from_user_database() {
+std::optional<std::filesystem::path> homeFromUserDatabase() {
     long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
     std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
     struct passwd entry {};
@@ -33,8 +33,8 @@ std::optional<std::filesystem::path> home_from_user_database() {
 
 // The value of one line `XDG_DOWNLOAD_DIR="$HOME/…"` or `XDG_DOWNLOAD_DIR="/…"`;
 // other forms are not valid in user-dirs.dirs and are ignored.
-std::optional<std::filesystem::path> parse_user_dir_line(std::string_view line, std::string_view key,
-                                                         const std::filesystem::path& home) {
+std::optional<std::filesystem::path> parseUserDirLine(std::string_view line, std::string_view key,
+                                                      const std::filesystem::path& home) {
     while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
     if (line.substr(0, key.size()) != key) return std::nullopt;
     line.remove_prefix(key.size());
@@ -70,34 +70,34 @@ std::optional<std::filesystem::path> parse_user_dir_line(std::string_view line, 
 
 }  // namespace
 
-Result<std::filesystem::path> home_folder() {
-    if (auto home = absolute_env("HOME")) return *home;
-    if (auto home = home_from_user_database()) return *home;
+Result<std::filesystem::path> homeFolder() {
+    if (auto home = absoluteEnv("HOME")) return *home;
+    if (auto home = homeFromUserDatabase()) return *home;
     return fail("未设置 HOME，系统用户表中也没有当前用户的主目录");
 }
 
-Result<std::filesystem::path> application_data_folder() {
+Result<std::filesystem::path> applicationDataFolder() {
     std::filesystem::path base;
-    if (auto data_home = absolute_env("XDG_DATA_HOME")) {
-        base = *data_home;
+    if (auto dataHome = absoluteEnv("XDG_DATA_HOME")) {
+        base = *dataHome;
     } else {
-        auto home = home_folder();
+        auto home = homeFolder();
         if (!home) return home.error();
         base = *home / ".local" / "share";
     }
     return base / std::string(kApplicationIdentifier);
 }
 
-Result<std::filesystem::path> downloads_folder() {
-    auto home = home_folder();
+Result<std::filesystem::path> downloadsFolder() {
+    auto home = homeFolder();
     if (!home) return home.error();
     std::filesystem::path config = *home / ".config";
-    if (auto config_home = absolute_env("XDG_CONFIG_HOME")) config = *config_home;
+    if (auto configHome = absoluteEnv("XDG_CONFIG_HOME")) config = *configHome;
     std::ifstream file(config / "user-dirs.dirs");
     std::optional<std::filesystem::path> configured;
     for (std::string line; std::getline(file, line);) {
         // The last assignment wins, as when the file is sourced by a shell.
-        if (auto dir = parse_user_dir_line(line, "XDG_DOWNLOAD_DIR", *home)) configured = dir;
+        if (auto dir = parseUserDirLine(line, "XDG_DOWNLOAD_DIR", *home)) configured = dir;
     }
     if (configured) return *configured;
     return *home / "Downloads";

@@ -13,13 +13,13 @@ namespace tavio::core {
 inline constexpr std::string_view kApplicationIdentifier = "cn.tavio.desktop";
 
 // $HOME, or the home folder of the user database when HOME is unset or not absolute.
-Result<std::filesystem::path> home_folder();
+Result<std::filesystem::path> homeFolder();
 
 // $XDG_DATA_HOME/cn.tavio.desktop, by default ~/.local/share/cn.tavio.desktop.
-Result<std::filesystem::path> application_data_folder();
+Result<std::filesystem::path> applicationDataFolder();
 
 // XDG_DOWNLOAD_DIR of $XDG_CONFIG_HOME/user-dirs.dirs (by default ~/.config), else
 // ~/Downloads. The folder need not exist.
-Result<std::filesystem::path> downloads_folder();
+Result<std::filesystem::path> downloadsFolder();
 
 }  // namespace tavio::core

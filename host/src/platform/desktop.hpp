@@ -19,17 +19,17 @@ struct WindowSpec {
     std::string title;
     int width = 0;  // inner size in logical pixels
     int height = 0;
-    int min_width = 0;
-    int min_height = 0;
+    int minWidth = 0;
+    int minHeight = 0;
     // Where the window buttons sit when the page is drawn under the title bar.
-    int controls_x = 0;
-    int controls_y = 0;
+    int controlsX = 0;
+    int controlsY = 0;
 };
 
 struct WebViewSpec {
     std::string scheme;       // the application's own URI scheme, e.g. "tavio"
-    std::string start_path;   // e.g. "/index.html"
-    std::string user_script;  // runs before any script of every page
+    std::string startPath;   // e.g. "/index.html"
+    std::string userScript;  // runs before any script of every page
     bool automation = false;  // let a WebDriver session drive the window
 };
 
@@ -37,7 +37,7 @@ struct OpenDialogOptions {
     bool directory = false;
     bool multiple = false;
     std::string title;
-    std::string default_path;
+    std::string defaultPath;
 };
 
 // The chosen paths, or nothing when the user cancelled.
@@ -47,15 +47,15 @@ class Window {
 public:
     virtual ~Window() = default;
     // Main thread. Both act on the window the page is in.
-    virtual void toggle_maximize() = 0;
-    virtual void start_dragging() = 0;
+    virtual void toggleMaximize() = 0;
+    virtual void startDragging() = 0;
 };
 
 class WebView {
 public:
     virtual ~WebView() = default;
     // Any thread; scripts run in the page in the order they were given.
-    virtual void evaluate_script(std::string script) = 0;
+    virtual void evaluateScript(std::string script) = 0;
 };
 
 class Dialogs {
@@ -69,7 +69,7 @@ class Opener {
 public:
     virtual ~Opener() = default;
     // Opens a URL in the system's default handler (browser, mail program, dialler).
-    virtual Result<void> open_url(const std::string& url) = 0;
+    virtual Result<void> openUrl(const std::string& url) = 0;
 };
 
 class Desktop : public Window, public WebView, public Dialogs, public Opener {
@@ -81,13 +81,13 @@ public:
 
     // Creates the window, loads the start page and runs the event loop until the
     // window is closed. Scheme requests arrive on the main thread.
-    virtual Result<void> run(const WindowSpec& window, const WebViewSpec& web_view, SchemeHandler handler) = 0;
+    virtual Result<void> run(const WindowSpec& window, const WebViewSpec& webView, SchemeHandler handler) = 0;
 };
 
 // The backend of this platform. Fails when no display can be opened.
-Result<std::unique_ptr<Desktop>> create_desktop(int& argc, char**& argv);
+Result<std::unique_ptr<Desktop>> createDesktop(int& argc, char**& argv);
 
 // True when a display is there to open a window on.
-bool display_available();
+bool displayAvailable();
 
 }  // namespace tavio::platform

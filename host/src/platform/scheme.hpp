@@ -21,15 +21,15 @@ struct SchemeRequest {
 
 struct SchemeResponse {
     int status = 200;
-    std::string content_type;
+    std::string contentType;
     std::vector<std::pair<std::string, std::string>> headers;
     // The body: either bytes owned by the answer or a view of data that lives as long
     // as the program (the embedded assets).
-    std::vector<std::uint8_t> owned_body;
-    std::span<const std::uint8_t> static_body;
+    std::vector<std::uint8_t> ownedBody;
+    std::span<const std::uint8_t> staticBody;
 
     std::span<const std::uint8_t> body() const {
-        return owned_body.empty() ? static_body : std::span<const std::uint8_t>(owned_body);
+        return ownedBody.empty() ? staticBody : std::span<const std::uint8_t>(ownedBody);
     }
 };
 

@@ -15,17 +15,17 @@ using nlohmann::json;
 
 namespace {
 
-bool optional_bool(const json& options, const char* name) {
+bool optionalBool(const json& options, const char* name) {
     auto it = options.find(name);
     return it != options.end() && it->is_boolean() && it->get<bool>();
 }
 
-std::string optional_text(const json& options, const char* name) {
+std::string optionalText(const json& options, const char* name) {
     auto it = options.find(name);
     return it != options.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
-Result<void> check_label(const json& args, const std::string& label) {
+Result<void> checkLabel(const json& args, const std::string& label) {
     auto it = args.find("label");
     if (it == args.end() || it->is_null()) return {};
     if (!it->is_string() || it->get<std::string>() != label) return fail("窗口不存在：" + it->dump());
@@ -34,20 +34,20 @@ Result<void> check_label(const json& args, const std::string& label) {
 
 }  // namespace
 
-std::string invalid_resource_message(std::uint64_t rid) {
+std::string invalidResourceMessage(std::uint64_t rid) {
     // Worded like the window kit's own message, which the interface recognises and
     // silences for bodies that are already gone.
     return "resource id " + std::to_string(rid) + " is invalid";
 }
 
-void register_dialog(bridge::Router& router, platform::Dialogs& dialogs) {
+void registerDialog(bridge::Router& router, platform::Dialogs& dialogs) {
     (void)router.add("plugin:dialog|open", [&dialogs](const json& args, Reply reply) {
         const json options = args.contains("options") && args["options"].is_object() ? args["options"] : json::object();
         platform::OpenDialogOptions open;
-        open.directory = optional_bool(options, "directory");
-        open.multiple = optional_bool(options, "multiple");
-        open.title = optional_text(options, "title");
-        open.default_path = optional_text(options, "defaultPath");
+        open.directory = optionalBool(options, "directory");
+        open.multiple = optionalBool(options, "multiple");
+        open.title = optionalText(options, "title");
+        open.defaultPath = optionalText(options, "defaultPath");
         dialogs.open(open, [multiple = open.multiple, reply](platform::DialogChoice choice) {
             if (!choice || choice->empty()) {
                 reply(Value(nullptr));
@@ -60,32 +60,32 @@ void register_dialog(bridge::Router& router, platform::Dialogs& dialogs) {
     });
 }
 
-bool is_openable_url(std::string_view url) {
+bool isOpenableUrl(std::string_view url) {
     for (char c : url) {
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return false;
     }
     const auto colon = url.find(':');
     if (colon == std::string_view::npos) return false;
-    const std::string scheme = text::ascii_lower(url.substr(0, colon));
+    const std::string scheme = text::asciiLower(url.substr(0, colon));
     if (scheme == "mailto" || scheme == "tel") return colon + 1 < url.size();
     if (scheme == "http" || scheme == "https") return url.substr(colon, 3) == "://" && colon + 3 < url.size();
     return false;
 }
 
-void register_opener(bridge::Router& router, platform::Opener& opener) {
+void registerOpener(bridge::Router& router, platform::Opener& opener) {
     (void)router.add("plugin:opener|open_url", [&opener](const json& args, Reply reply) {
         auto url = args.find("url");
         if (url == args.end() || !url->is_string()) return reply(fail("参数 url 缺失或不是文本"));
         auto with = args.find("with");
         if (with != args.end() && !with->is_null()) return reply(fail("不支持指定打开方式"));
         const std::string& text = url->get_ref<const std::string&>();
-        if (!is_openable_url(text)) return reply(fail("不允许打开该地址：" + text));
-        auto opened = opener.open_url(text);
+        if (!isOpenableUrl(text)) return reply(fail("不允许打开该地址：" + text));
+        auto opened = opener.openUrl(text);
         reply(opened ? Result<Value>(Value(nullptr)) : Result<Value>(opened.error()));
     });
 }
 
-void register_process(bridge::Router& router, std::vector<std::string> argv) {
+void registerProcess(bridge::Router& router, std::vector<std::string> argv) {
     (void)router.add("plugin:process|restart", [argv = std::move(argv)](const json&, Reply reply) {
         std::vector<char*> args;
         for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -98,31 +98,31 @@ void register_process(bridge::Router& router, std::vector<std::string> argv) {
     });
 }
 
-void register_app(bridge::Router& router, std::string version) {
+void registerApp(bridge::Router& router, std::string version) {
     (void)router.add("plugin:app|version", [version = std::move(version)](const json&, Reply reply) {
         reply(Value(version));
     });
 }
 
-void register_window(bridge::Router& router, platform::Window& window, std::string label) {
+void registerWindow(bridge::Router& router, platform::Window& window, std::string label) {
     (void)router.add("plugin:window|toggle_maximize", [&window, label](const json& args, Reply reply) {
-        if (auto ok = check_label(args, label); !ok) return reply(ok.error());
-        window.toggle_maximize();
+        if (auto ok = checkLabel(args, label); !ok) return reply(ok.error());
+        window.toggleMaximize();
         reply(Value(nullptr));
     });
     (void)router.add("plugin:window|start_dragging", [&window, label](const json& args, Reply reply) {
-        if (auto ok = check_label(args, label); !ok) return reply(ok.error());
-        window.start_dragging();
+        if (auto ok = checkLabel(args, label); !ok) return reply(ok.error());
+        window.startDragging();
         reply(Value(nullptr));
     });
 }
 
-void register_resources(bridge::Router& router, bridge::ResourceTable& resources) {
+void registerResources(bridge::Router& router, bridge::ResourceTable& resources) {
     (void)router.add("plugin:resources|close", [&resources](const json& args, Reply reply) {
-        auto rid = bridge::unsigned_arg(args, "rid");
+        auto rid = bridge::unsignedArg(args, "rid");
         if (!rid) return reply(rid.error());
         if (*rid > UINT32_MAX || !resources.close(static_cast<std::uint32_t>(*rid))) {
-            return reply(fail(invalid_resource_message(*rid)));
+            return reply(fail(invalidResourceMessage(*rid)));
         }
         reply(Value(nullptr));
     });

@@ -29,14 +29,14 @@ struct CaseRootHit {
 };
 
 // Only a folder at depth 0 or 1 is listed; only the listing of this folder can fail.
-Result<DirNode> build_tree(const std::filesystem::path& path, int depth);
+Result<DirNode> buildTree(const std::filesystem::path& path, int depth);
 
-std::uint64_t count_directories(const DirNode& node);
+std::uint64_t countDirectories(const DirNode& node);
 
-void collect_case_roots(const DirNode& node, int depth, std::optional<std::string_view> parent_name,
-                        std::vector<CaseRootHit>& hits);
+void collectCaseRoots(const DirNode& node, int depth, std::optional<std::string_view> parentName,
+                      std::vector<CaseRootHit>& hits);
 
-// The body of `scan_case_root`.
-Result<ScanResult> scan_root(const std::string& root_path);
+// The body of `scanCaseRoot`.
+Result<ScanResult> scanRoot(const std::string& root_path);
 
 }  // namespace tavio::scanner

@@ -18,18 +18,18 @@ namespace {
 struct FoundFile {
     std::string relative_path;  // UTF-8, with the walk's "/" separators
     std::uint64_t size = 0;
-    std::optional<std::int64_t> modified_at;
-    std::string_view mime_type;
+    std::optional<std::int64_t> modifiedAt;
+    std::string_view mimeType;
 };
 
-bool by_relative_path(const LocalFileManifestItem& a, const LocalFileManifestItem& b) {
+bool byRelativePath(const LocalFileManifestItem& a, const LocalFileManifestItem& b) {
     return a.relative_path < b.relative_path;  // byte-wise
 }
 
 }  // namespace
 
-Result<std::vector<LocalFileManifestItem>> list_files(const std::string& folder_path) {
-    const std::filesystem::path folder(folder_path);
+Result<std::vector<LocalFileManifestItem>> listFiles(const std::string& folderPath) {
+    const std::filesystem::path folder(folderPath);
     struct stat info {};
     if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
         return fail("案件源文件夹不存在，无法同步文件清单。");
@@ -39,13 +39,13 @@ Result<std::vector<LocalFileManifestItem>> list_files(const std::string& folder_
     // is no front to strip and nothing that can fail to be made relative.
     std::vector<FoundFile> found;
     found.reserve(1024);
-    walk_recognised_files(folder, [&](const RecognisedFile& file) {
+    walkRecognisedFiles(folder, [&](const RecognisedFile& file) {
         FoundFile& f = found.emplace_back();
-        f.relative_path = text::lossy_utf8(file.entry.relative);
+        f.relative_path = text::lossyUtf8(file.entry.relative);
         f.size = static_cast<std::uint64_t>(file.info.st_size);
-        f.modified_at = modified_seconds(file.info);
-        f.mime_type = file.mime_type;
-    }, core::WalkOrder::by_name);
+        f.modifiedAt = modifiedSeconds(file.info);
+        f.mimeType = file.mimeType;
+    }, core::WalkOrder::ByName);
 
     std::vector<LocalFileManifestItem> items;
     items.reserve(found.size());
@@ -54,14 +54,14 @@ Result<std::vector<LocalFileManifestItem>> list_files(const std::string& folder_
         // any backslashes, which in the relative path become separators.
         std::string name = f.relative_path.substr(f.relative_path.rfind('/') + 1);
         std::replace(f.relative_path.begin(), f.relative_path.end(), '\\', '/');
-        std::string client_file_id = core::sha256_hex(f.relative_path);
-        items.push_back({std::move(client_file_id), std::move(name), std::move(f.relative_path), f.mime_type, f.size,
-                         f.modified_at});
+        std::string clientFileId = core::sha256Hex(f.relative_path);
+        items.push_back({std::move(clientFileId), std::move(name), std::move(f.relative_path), f.mimeType, f.size,
+                         f.modifiedAt});
     }
     // Repairing names that are not UTF-8, or turning backslashes into "/", can upset
     // the walk's order; relative paths are unique, so any sort then gives the one order.
-    if (!std::is_sorted(items.begin(), items.end(), by_relative_path)) {
-        std::sort(items.begin(), items.end(), by_relative_path);
+    if (!std::is_sorted(items.begin(), items.end(), byRelativePath)) {
+        std::sort(items.begin(), items.end(), byRelativePath);
     }
     return items;
 }

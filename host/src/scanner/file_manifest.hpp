@@ -10,7 +10,7 @@
 
 namespace tavio::scanner {
 
-// The body of `list_case_files`: sorted by relative path, byte-wise.
-Result<std::vector<LocalFileManifestItem>> list_files(const std::string& folder_path);
+// The body of `listCaseFiles`: sorted by relative path, byte-wise.
+Result<std::vector<LocalFileManifestItem>> listFiles(const std::string& folderPath);
 
 }  // namespace tavio::scanner

@@ -31,17 +31,17 @@ bool ends_with(std::string_view text, std::string_view suffix) {
 
 }  // namespace
 
-bool is_ignored_directory(std::string_view name) {
+bool isIgnoredDirectory(std::string_view name) {
     if (name.empty()) return false;
     if (name.front() == '.') return true;
-    const std::string lower = text::ascii_lower(name);
+    const std::string lower = text::asciiLower(name);
     for (auto ignored : kIgnoredFolders) {
         if (lower == ignored) return true;
     }
     return false;
 }
 
-bool is_year_prefixed(std::string_view name) {
+bool isYearPrefixed(std::string_view name) {
     if (name.size() < 4) return false;
     for (std::size_t i = 0; i < 4; ++i) {
         if (name[i] < '0' || name[i] > '9') return false;
@@ -49,25 +49,25 @@ bool is_year_prefixed(std::string_view name) {
     return name[0] == '2' && name[1] == '0';
 }
 
-bool is_grouping_folder(std::string_view name) {
-    if (text::char_count(name) > 8) return false;
+bool isGroupingFolder(std::string_view name) {
+    if (text::charCount(name) > 8) return false;
     for (auto word : kGroupingWords) {
         if (contains(name, word)) return true;
     }
     return false;
 }
 
-bool contains_court_case_code(std::string_view text) {
+bool containsCourtCaseCode(std::string_view text) {
     for (auto code : kCourtCaseCodes) {
         if (contains(text, code)) return true;
     }
     return false;
 }
 
-bool has_case_name_signal(std::string_view name) {
-    const std::size_t n = text::char_count(name);
-    if (contains_court_case_code(name)) return true;
-    if (is_year_prefixed(name)) return false;
+bool hasCaseNameSignal(std::string_view name) {
+    const std::size_t n = text::charCount(name);
+    if (containsCourtCaseCode(name)) return true;
+    if (isYearPrefixed(name)) return false;
     if (contains(name, "纠纷") || contains(name, "涉嫌")) return true;
     if (n >= 5 && contains(name, "诉") && !contains(name, "模板")) return true;
     if (n >= 4 && contains(name, "仲裁") && !contains(name, "案件")) return true;

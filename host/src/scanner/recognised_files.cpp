@@ -28,7 +28,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 14> kMediaTy
 }};
 
 // The text after the last dot; a name that starts with its only dot has no extension.
-std::string_view extension_of(std::string_view name) {
+std::string_view extensionOf(std::string_view name) {
     const auto dot = name.rfind('.');
     if (dot == std::string_view::npos || dot == 0) return {};
     return name.substr(dot + 1);
@@ -36,8 +36,8 @@ std::string_view extension_of(std::string_view name) {
 
 }  // namespace
 
-std::optional<std::string_view> recognised_mime_type(std::string_view file_name) {
-    const std::string_view extension = extension_of(file_name);
+std::optional<std::string_view> recognisedMimeType(std::string_view fileName) {
+    const std::string_view extension = extensionOf(fileName);
     if (extension.empty() || extension.size() > 4) return std::nullopt;
     char lower[4];
     for (std::size_t i = 0; i < extension.size(); ++i) {
@@ -51,27 +51,27 @@ std::optional<std::string_view> recognised_mime_type(std::string_view file_name)
     return std::nullopt;
 }
 
-bool should_visit(const core::WalkEntry& entry) {
-    if (entry.kind != core::EntryKind::directory) return true;
+bool shouldVisit(const core::WalkEntry& entry) {
+    if (entry.kind != core::EntryKind::Directory) return true;
     if (entry.name.empty() || entry.name.front() == '.') return false;  // hidden, whatever the encoding
-    return !is_ignored_directory(text::lossy_utf8(entry.name));
+    return !isIgnoredDirectory(text::lossyUtf8(entry.name));
 }
 
-std::optional<std::int64_t> modified_seconds(const struct stat& info) {
+std::optional<std::int64_t> modifiedSeconds(const struct stat& info) {
     if (info.st_mtim.tv_sec < 0) return std::nullopt;
     return static_cast<std::int64_t>(info.st_mtim.tv_sec);
 }
 
-bool walk_recognised_files(const std::filesystem::path& folder,
-                           const std::function<void(const RecognisedFile&)>& visit, core::WalkOrder order) {
-    return core::walk_tree(folder, kMaxWalkDepth, [&](const core::WalkEntry& entry) {
-        if (entry.kind == core::EntryKind::directory) return should_visit(entry);
-        if (entry.kind != core::EntryKind::regular) return true;
-        const auto mime_type = recognised_mime_type(entry.name);
-        if (!mime_type) return true;
+bool walkRecognisedFiles(const std::filesystem::path& folder,
+                         const std::function<void(const RecognisedFile&)>& visit, core::WalkOrder order) {
+    return core::walkTree(folder, kMaxWalkDepth, [&](const core::WalkEntry& entry) {
+        if (entry.kind == core::EntryKind::Directory) return shouldVisit(entry);
+        if (entry.kind != core::EntryKind::Regular) return true;
+        const auto mimeType = recognisedMimeType(entry.name);
+        if (!mimeType) return true;
         struct stat info;  // filled by the call
-        if (!core::stat_entry(entry, info) || !S_ISREG(info.st_mode)) return true;
-        visit(RecognisedFile{entry, info, *mime_type});
+        if (!core::statEntry(entry, info) || !S_ISREG(info.st_mode)) return true;
+        visit(RecognisedFile{entry, info, *mimeType});
         return true;
     }, order);
 }

@@ -18,25 +18,25 @@ namespace tavio::scanner {
 inline constexpr int kMaxWalkDepth = 6;
 
 // The media type of a recognised extension (ASCII case ignored); none for any other name.
-std::optional<std::string_view> recognised_mime_type(std::string_view file_name);
+std::optional<std::string_view> recognisedMimeType(std::string_view fileName);
 
 // The walk filter: a directory whose name is ignored is skipped with all below it;
 // every other entry is visited.
-bool should_visit(const core::WalkEntry& entry);
+bool shouldVisit(const core::WalkEntry& entry);
 
 // Modification time in whole seconds since the epoch; none before the epoch.
-std::optional<std::int64_t> modified_seconds(const struct stat& info);
+std::optional<std::int64_t> modifiedSeconds(const struct stat& info);
 
 struct RecognisedFile {
     const core::WalkEntry& entry;
     const struct stat& info;
-    std::string_view mime_type;
+    std::string_view mimeType;
 };
 
 // Calls `visit` for every recognised file below `folder`, in walk order. Unreadable
 // entries are skipped. Returns false when the folder itself cannot be opened.
-bool walk_recognised_files(const std::filesystem::path& folder,
-                           const std::function<void(const RecognisedFile&)>& visit,
-                           core::WalkOrder order = core::WalkOrder::listing);
+bool walkRecognisedFiles(const std::filesystem::path& folder,
+                         const std::function<void(const RecognisedFile&)>& visit,
+                         core::WalkOrder order = core::WalkOrder::Listing);
 
 }  // namespace tavio::scanner

@@ -12,38 +12,38 @@ namespace tavio::scanner {
 // One folder that a scan proposes as a case.
 struct CaseCandidate {
     std::string id;  // random UUID v4; becomes the registry id on first registration
-    std::string source_path;
-    std::string folder_name;
-    std::string suggested_name;
-    std::optional<std::string> case_number;
+    std::string sourcePath;
+    std::string folderName;
+    std::string suggestedName;
+    std::optional<std::string> caseNumber;
     std::string role;
     std::string stage;
-    std::uint64_t file_count = 0;
-    std::uint64_t total_bytes = 0;
-    std::optional<std::int64_t> latest_modified;
+    std::uint64_t fileCount = 0;
+    std::uint64_t totalBytes = 0;
+    std::optional<std::int64_t> latestModified;
     int confidence = 0;  // 0–255
     std::string status;  // "ready", "review" or "excluded"
     bool selected = false;
-    std::vector<std::string> sample_files;
+    std::vector<std::string> sampleFiles;
     std::vector<std::string> reasons;
 };
 
 struct ScanResult {
     std::string root_path;
-    std::uint64_t scanned_folders = 0;
-    std::uint64_t scanned_files = 0;
-    std::uint64_t elapsed_ms = 0;
+    std::uint64_t scannedFolders = 0;
+    std::uint64_t scannedFiles = 0;
+    std::uint64_t elapsedMs = 0;
     std::vector<CaseCandidate> candidates;
 };
 
 // One recognised file of a folder listing.
 struct LocalFileManifestItem {
-    std::string client_file_id;  // SHA-256 hex of relative_path
+    std::string clientFileId;  // SHA-256 hex of relative_path
     std::string name;
     std::string relative_path;   // "/"-separated, below the listed folder
-    std::optional<std::string_view> mime_type;  // a constant of the media-type table
-    std::uint64_t size_bytes = 0;  // sent as decimal text
-    std::optional<std::int64_t> modified_at;
+    std::optional<std::string_view> mimeType;  // a constant of the media-type table
+    std::uint64_t sizeBytes = 0;  // sent as decimal text
+    std::optional<std::int64_t> modifiedAt;
 };
 
 }  // namespace tavio::scanner

@@ -14,12 +14,12 @@ struct LocalCase {
     std::string name;
     std::string role;
     std::string stage;
-    std::string source_path;
-    std::int64_t file_count = 0;
-    std::optional<std::int64_t> latest_modified;
-    std::int64_t created_at = 0;
-    std::optional<std::string> cloud_case_id;
-    std::string sync_status;  // "pending" until a cloud id is bound, then "synced"
+    std::string sourcePath;
+    std::int64_t fileCount = 0;
+    std::optional<std::int64_t> latestModified;
+    std::int64_t createdAt = 0;
+    std::optional<std::string> cloudCaseId;
+    std::string syncStatus;  // "pending" until a cloud id is bound, then "synced"
 };
 
 struct ImportCommitResult {
@@ -30,8 +30,8 @@ struct ImportCommitResult {
 };
 
 struct CloudCaseBinding {
-    std::string local_case_id;
-    std::string cloud_case_id;
+    std::string localCaseId;
+    std::string cloudCaseId;
 };
 
 }  // namespace tavio::store

@@ -18,26 +18,26 @@ inline constexpr const char* kDatabaseFileName = "tavio-desktop.db";
 
 // Creates the application data folder when missing and opens the database in it,
 // waiting up to 3 s for a lock held by another connection.
-Result<Connection> open_database();
+Result<Connection> openDatabase();
 
 // Brings a new or old (version 0) database to version 1.
-Result<void> initialize_schema(Connection& connection);
+Result<void> initializeSchema(Connection& connection);
 
-Result<std::vector<LocalCase>> query_cases(Connection& connection);
-Result<std::vector<LocalCase>> read_cases();
+Result<std::vector<LocalCase>> queryCases(Connection& connection);
+Result<std::vector<LocalCase>> readCases();
 
 // Registers the selected candidates in one transaction: new folders are inserted,
 // known ones have only their file statistics refreshed.
-Result<ImportCommitResult> create_or_update_cases(const std::vector<scanner::CaseCandidate>& candidates);
+Result<ImportCommitResult> createOrUpdateCases(const std::vector<scanner::CaseCandidate>& candidates);
 
 // Binds cloud matters in one transaction; bindings whose row is gone are counted and
 // reported after the others are stored.
-Result<void> bind_cloud_cases(const std::vector<CloudCaseBinding>& bindings);
+Result<void> bindCloudCases(const std::vector<CloudCaseBinding>& bindings);
 
-Result<void> update_case_fields(const std::string& id, const std::optional<std::string>& name,
-                                const std::optional<std::string>& stage);
+Result<void> updateCaseFields(const std::string& id, const std::optional<std::string>& name,
+                              const std::optional<std::string>& stage);
 
 // Removes the row only; the folder is never touched.
-Result<void> delete_case(const std::string& id);
+Result<void> deleteCase(const std::string& id);
 
 }  // namespace tavio::store

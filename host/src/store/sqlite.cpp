@@ -16,20 +16,20 @@ Connection::~Connection() {
     if (db_ != nullptr) sqlite3_close_v2(db_);
 }
 
-std::string Connection::error_text() const { return sqlite3_errmsg(db_); }
+std::string Connection::errorText() const { return sqlite3_errmsg(db_); }
 
 Result<void> Connection::execute(const char* sql) {
     char* message = nullptr;
     if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) != SQLITE_OK) {
-        std::string text = message != nullptr ? message : error_text();
+        std::string text = message != nullptr ? message : errorText();
         sqlite3_free(message);
         return fail(std::move(text));
     }
     return {};
 }
 
-Result<void> Connection::set_busy_timeout(int milliseconds) {
-    if (sqlite3_busy_timeout(db_, milliseconds) != SQLITE_OK) return fail(error_text());
+Result<void> Connection::setBusyTimeout(int milliseconds) {
+    if (sqlite3_busy_timeout(db_, milliseconds) != SQLITE_OK) return fail(errorText());
     return {};
 }
 
@@ -37,7 +37,7 @@ Result<Statement> Statement::prepare(Connection& connection, std::string_view sq
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(connection.get(), sql.data(), static_cast<int>(sql.size()), &stmt, nullptr) != SQLITE_OK) {
         sqlite3_finalize(stmt);
-        return fail(connection.error_text());
+        return fail(connection.errorText());
     }
     return Statement(connection.get(), stmt);
 }
@@ -46,26 +46,26 @@ Statement::~Statement() {
     if (stmt_ != nullptr) sqlite3_finalize(stmt_);
 }
 
-Result<void> Statement::bind_result(int rc) {
+Result<void> Statement::bindResult(int rc) {
     if (rc != SQLITE_OK) return fail(sqlite3_errmsg(db_));
     return {};
 }
 
 Result<void> Statement::bind(int index, std::string_view text) {
-    return bind_result(sqlite3_bind_text64(stmt_, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8));
+    return bindResult(sqlite3_bind_text64(stmt_, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8));
 }
 
 Result<void> Statement::bind(int index, std::int64_t number) {
-    return bind_result(sqlite3_bind_int64(stmt_, index, number));
+    return bindResult(sqlite3_bind_int64(stmt_, index, number));
 }
 
 Result<void> Statement::bind(int index, const std::optional<std::string>& text) {
-    if (!text) return bind_result(sqlite3_bind_null(stmt_, index));
+    if (!text) return bindResult(sqlite3_bind_null(stmt_, index));
     return bind(index, std::string_view(*text));
 }
 
 Result<void> Statement::bind(int index, const std::optional<std::int64_t>& number) {
-    if (!number) return bind_result(sqlite3_bind_null(stmt_, index));
+    if (!number) return bindResult(sqlite3_bind_null(stmt_, index));
     return bind(index, *number);
 }
 
@@ -81,7 +81,7 @@ void Statement::reset() {
     sqlite3_clear_bindings(stmt_);
 }
 
-std::string Statement::column_text(int column) const {
+std::string Statement::columnText(int column) const {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
     const int size = sqlite3_column_bytes(stmt_, column);
     return text != nullptr ? std::string(text, static_cast<std::size_t>(size)) : std::string();
@@ -94,10 +94,10 @@ Result<Transaction> Transaction::begin(Connection& connection) {
     return Transaction(connection);
 }
 
-Transaction::~Transaction() { rollback_if_open(); }
+Transaction::~Transaction() { rollbackIfOpen(); }
 
-void Transaction::rollback_if_open() {
-    if (connection_ != nullptr && connection_->in_transaction()) {
+void Transaction::rollbackIfOpen() {
+    if (connection_ != nullptr && connection_->inTransaction()) {
         (void)connection_->execute("ROLLBACK");
     }
     connection_ = nullptr;
@@ -106,7 +106,7 @@ void Transaction::rollback_if_open() {
 Result<void> Transaction::commit() {
     auto committed = connection_->execute("COMMIT");
     if (!committed) {
-        rollback_if_open();
+        rollbackIfOpen();
         return committed.error();
     }
     connection_ = nullptr;

@@ -27,14 +27,14 @@ public:
     ~Connection();
 
     sqlite3* get() const { return db_; }
-    std::string error_text() const;
+    std::string errorText() const;
 
     // Runs fixed SQL (no values from outside); the error is SQLite's text.
     Result<void> execute(const char* sql);
-    Result<void> set_busy_timeout(int milliseconds);
+    Result<void> setBusyTimeout(int milliseconds);
     // Rows changed by the last INSERT, UPDATE or DELETE.
     int changes() const { return sqlite3_changes(db_); }
-    bool in_transaction() const { return sqlite3_get_autocommit(db_) == 0; }
+    bool inTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
 
 private:
     explicit Connection(sqlite3* db) : db_(db) {}
@@ -62,13 +62,13 @@ public:
     // Makes the statement ready to run again with new parameters.
     void reset();
 
-    int column_type(int column) const { return sqlite3_column_type(stmt_, column); }
-    std::string column_text(int column) const;
-    std::int64_t column_int64(int column) const { return sqlite3_column_int64(stmt_, column); }
+    int columnType(int column) const { return sqlite3_column_type(stmt_, column); }
+    std::string columnText(int column) const;
+    std::int64_t columnInt64(int column) const { return sqlite3_column_int64(stmt_, column); }
 
 private:
     Statement(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
-    Result<void> bind_result(int rc);
+    Result<void> bindResult(int rc);
     sqlite3* db_;
     sqlite3_stmt* stmt_;
 };
@@ -88,7 +88,7 @@ public:
 
 private:
     explicit Transaction(Connection& connection) : connection_(&connection) {}
-    void rollback_if_open();
+    void rollbackIfOpen();
     Connection* connection_;
 };
 

@@ -7,23 +7,23 @@
 namespace tavio::bridge {
 namespace {
 
-std::span<const std::uint8_t> bytes_of(std::string_view text) {
+std::span<const std::uint8_t> bytesOf(std::string_view text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-AssetTable sample_table() {
+AssetTable sampleTable() {
     return AssetTable({
-        {"index.html", bytes_of("<entry>")},
-        {"assets/app-1a2b.js", bytes_of("js")},
-        {"assets/app-1a2b.css", bytes_of("css")},
-        {"privacy.html", bytes_of("<privacy>")},
-        {"pcm-worklet.js", bytes_of("worklet")},
-        {"fonts/思源.woff2", bytes_of("font")},
+        {"index.html", bytesOf("<entry>")},
+        {"assets/app-1a2b.js", bytesOf("js")},
+        {"assets/app-1a2b.css", bytesOf("css")},
+        {"privacy.html", bytesOf("<privacy>")},
+        {"pcm-worklet.js", bytesOf("worklet")},
+        {"fonts/思源.woff2", bytesOf("font")},
     });
 }
 
 TEST(AssetTableTest, ResolvesWithTheFallbackRules) {
-    const AssetTable table = sample_table();
+    const AssetTable table = sampleTable();
     struct Case {
         const char* request;
         const char* served;
@@ -52,7 +52,7 @@ TEST(AssetTableTest, ResolvesWithTheFallbackRules) {
 }
 
 TEST(AssetTableTest, NoEntryPageMeansNoAnswer) {
-    const AssetTable table({{"a.js", bytes_of("a")}});
+    const AssetTable table({{"a.js", bytesOf("a")}});
     EXPECT_EQ(table.resolve("/missing"), nullptr);
     ASSERT_NE(table.resolve("/a.js"), nullptr);
 }
@@ -77,7 +77,7 @@ TEST(AssetTableTest, MediaTypesByExtension) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
-        EXPECT_EQ(media_type_for(c.path), c.type);
+        EXPECT_EQ(mediaTypeFor(c.path), c.type);
     }
 }
 

@@ -12,17 +12,17 @@ namespace {
 
 using nlohmann::json;
 
-Bytes frame_of(const std::string& json_text, const Bytes& blobs = {}) {
+Bytes frameOf(const std::string& jsonText, const Bytes& blobs = {}) {
     Bytes frame(4);
-    for (int i = 0; i < 4; ++i) frame[i] = static_cast<std::uint8_t>(json_text.size() >> (8 * i));
-    frame.insert(frame.end(), json_text.begin(), json_text.end());
+    for (int i = 0; i < 4; ++i) frame[i] = static_cast<std::uint8_t>(jsonText.size() >> (8 * i));
+    frame.insert(frame.end(), jsonText.begin(), jsonText.end());
     frame.insert(frame.end(), blobs.begin(), blobs.end());
     return frame;
 }
 
 TEST(IpcFrameTest, BytesAnywhereInTheArgumentsBecomeBinaryValues) {
     const Bytes body = {0, 1, 2, 255, 254};
-    auto args = decode_frame(frame_of(
+    auto args = decodeFrame(frameOf(
         R"({"clientConfig":{"method":"POST","url":"u","headers":[["a","b"]],"data":{"__tavio_bytes__":[1,3]}},)"
         R"("parts":[{"__tavio_bytes__":[0,0]}],"name":"中文"})",
         body));
@@ -44,30 +44,30 @@ TEST(IpcFrameTest, BadFramesAreRefused) {
     };
     for (const auto& text : cases) {
         SCOPED_TRACE(text);
-        EXPECT_FALSE(decode_frame(frame_of(text, {1, 2, 3})).ok());
+        EXPECT_FALSE(decodeFrame(frameOf(text, {1, 2, 3})).ok());
     }
-    EXPECT_FALSE(decode_frame(Bytes{1, 0}).ok());
-    EXPECT_FALSE(decode_frame(Bytes{200, 0, 0, 0, '{', '}'}).ok());  // length past the end
+    EXPECT_FALSE(decodeFrame(Bytes{1, 0}).ok());
+    EXPECT_FALSE(decodeFrame(Bytes{200, 0, 0, 0, '{', '}'}).ok());  // length past the end
 }
 
 TEST(IpcFrameTest, ResultsKeepTheirShape) {
-    auto raw = encode_result(Value::binary({7, 8, 0}));
-    EXPECT_EQ(raw.content_type, "application/octet-stream");
+    auto raw = encodeResult(Value::binary({7, 8, 0}));
+    EXPECT_EQ(raw.contentType, "application/octet-stream");
     EXPECT_EQ(raw.body, (Bytes{7, 8, 0}));
 
     Value record = Value::object();
     record["z"] = 1;
     record["a"] = "中";
-    auto plain = encode_result(record);
-    EXPECT_EQ(plain.content_type, "application/json");
+    auto plain = encodeResult(record);
+    EXPECT_EQ(plain.contentType, "application/json");
     EXPECT_EQ(std::string(plain.body.begin(), plain.body.end()), R"({"z":1,"a":"中"})");  // key order kept
 
     Value nested = Value::object();
     nested["type"] = "Binary";
     nested["data"] = Value::binary({1, 2});
-    auto framed = encode_result(nested);
-    EXPECT_EQ(framed.content_type, kFrameMediaType);
-    auto back = decode_frame(framed.body);
+    auto framed = encodeResult(nested);
+    EXPECT_EQ(framed.contentType, kFrameMediaType);
+    auto back = decodeFrame(framed.body);
     ASSERT_TRUE(back.ok());
     EXPECT_EQ(Bytes((*back)["data"].get_binary()), (Bytes{1, 2}));
 }
@@ -100,16 +100,16 @@ TEST(ChannelTest, NumbersMessagesAndEndsOnce) {
 }
 
 TEST(ChannelTest, ChannelArgumentsAndCallbackScripts) {
-    EXPECT_EQ(parse_channel_id("__CHANNEL__:4294967295"), 4294967295u);
-    EXPECT_FALSE(parse_channel_id("__CHANNEL__:").has_value());
-    EXPECT_FALSE(parse_channel_id("__CHANNEL__:12x").has_value());
-    EXPECT_FALSE(parse_channel_id(12).has_value());
-    EXPECT_FALSE(parse_channel_id("12").has_value());
+    EXPECT_EQ(parseChannelId("__CHANNEL__:4294967295"), 4294967295u);
+    EXPECT_FALSE(parseChannelId("__CHANNEL__:").has_value());
+    EXPECT_FALSE(parseChannelId("__CHANNEL__:12x").has_value());
+    EXPECT_FALSE(parseChannelId(12).has_value());
+    EXPECT_FALSE(parseChannelId("12").has_value());
 
     Value payload = Value::object();
     payload["text"] = "</script>\u2028中";
     payload["data"] = Value::binary({'h', 'i'});
-    EXPECT_EQ(callback_script(9, payload),
+    EXPECT_EQ(callbackScript(9, payload),
               "window.__TAVIO_BRIDGE__&&window.__TAVIO_BRIDGE__.__receive(9,"
               R"({"text":"</script>\u2028\u4e2d","data":{"__tavio_bytes__":0}},["aGk="]))");
 }
@@ -162,26 +162,26 @@ TEST(SchemeServerTest, ServesAssetsWithThePolicyAndCallsThroughTheRouter) {
 
     auto page = serve(server, {"GET", "/cases/1", {}, {}});
     EXPECT_EQ(page.status, 200);
-    EXPECT_EQ(page.content_type, "text/html; charset=utf-8");
+    EXPECT_EQ(page.contentType, "text/html; charset=utf-8");
     EXPECT_EQ(header(page, "Content-Security-Policy"), "default-src 'self'");
     EXPECT_EQ(std::string(page.body().begin(), page.body().end()), kIndex);
 
     const std::string args = R"({"rid":9})";
-    auto call = serve(server, {"POST", "/__ipc__/plugin%3Ahttp%7Cfetch_read_body", {{"x-tavio-ipc", "1"}}, frame_of(args)});
+    auto call = serve(server, {"POST", "/__ipc__/plugin%3Ahttp%7Cfetch_read_body", {{"x-tavio-ipc", "1"}}, frameOf(args)});
     EXPECT_EQ(call.status, 200);
-    EXPECT_EQ(call.content_type, "application/octet-stream");
-    EXPECT_EQ(call.owned_body, (Bytes{9, 0}));
+    EXPECT_EQ(call.contentType, "application/octet-stream");
+    EXPECT_EQ(call.ownedBody, (Bytes{9, 0}));
 
-    auto refused = serve(server, {"POST", "/__ipc__/plugin%3Adialog%7Csave", {{"x-tavio-ipc", "1"}}, frame_of("{}")});
+    auto refused = serve(server, {"POST", "/__ipc__/plugin%3Adialog%7Csave", {{"x-tavio-ipc", "1"}}, frameOf("{}")});
     EXPECT_EQ(refused.status, 400);
-    EXPECT_EQ(std::string(refused.owned_body.begin(), refused.owned_body.end()),
+    EXPECT_EQ(std::string(refused.ownedBody.begin(), refused.ownedBody.end()),
               "\"命令未获授权：plugin:dialog|save\"");
 
     // Without the bridge's marker header (what a cross-origin form post would send).
-    auto forged = serve(server, {"POST", "/__ipc__/plugin%3Ahttp%7Cfetch_read_body", {}, frame_of(args)});
+    auto forged = serve(server, {"POST", "/__ipc__/plugin%3Ahttp%7Cfetch_read_body", {}, frameOf(args)});
     EXPECT_EQ(forged.status, 403);
-    auto get_call = serve(server, {"GET", "/__ipc__/plugin%3Ahttp%7Cfetch_read_body", {{"x-tavio-ipc", "1"}}, {}});
-    EXPECT_EQ(get_call.status, 403);
+    auto getCall = serve(server, {"GET", "/__ipc__/plugin%3Ahttp%7Cfetch_read_body", {{"x-tavio-ipc", "1"}}, {}});
+    EXPECT_EQ(getCall.status, 403);
 }
 
 }  // namespace

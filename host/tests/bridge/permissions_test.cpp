@@ -10,7 +10,7 @@ namespace {
 
 // Answers every plug-in command the window registers, so that only the permission set
 // decides what the page may call.
-Router router_with_every_command(std::vector<std::string>& called) {
+Router routerWithEveryCommand(std::vector<std::string>& called) {
     Router router(LocalCommands{
         [](std::string_view name) { return name == "list_local_cases"; },
         [](std::string_view, const nlohmann::json&) -> Result<Value> { return Value::array(); },
@@ -38,7 +38,7 @@ Result<Value> call(Router& router, const std::string& name, nlohmann::json args 
 
 TEST(PermissionSetTest, RefusesPluginCommandsOutsideTheSet) {
     std::vector<std::string> called;
-    Router router = router_with_every_command(called);
+    Router router = routerWithEveryCommand(called);
     struct Case {
         const char* name;
         bool allowed;
@@ -64,14 +64,14 @@ TEST(PermissionSetTest, RefusesPluginCommandsOutsideTheSet) {
         EXPECT_EQ(result.ok(), c.allowed);
         EXPECT_EQ(called.size(), c.allowed ? 1u : 0u);
         if (!c.allowed) {
-            EXPECT_EQ(result.message(), refused_command_message(c.name));
+            EXPECT_EQ(result.message(), refusedCommandMessage(c.name));
         }
     }
 }
 
 TEST(PermissionSetTest, LocalCommandsAlwaysPassAndUnknownOnesFail) {
     std::vector<std::string> called;
-    Router router = router_with_every_command(called);
+    Router router = routerWithEveryCommand(called);
     EXPECT_TRUE(call(router, "list_local_cases").ok());
     // Permitted but not offered by this build: a clear failure, not a hang.
     auto missing = call(router, "plugin:updater|check");
@@ -83,7 +83,7 @@ TEST(PermissionSetTest, LocalCommandsAlwaysPassAndUnknownOnesFail) {
 
 TEST(PermissionSetTest, DuplicateRegistrationIsRefused) {
     std::vector<std::string> called;
-    Router router = router_with_every_command(called);
+    Router router = routerWithEveryCommand(called);
     EXPECT_FALSE(router.add("plugin:http|fetch", [](const nlohmann::json&, Reply) {}).ok());
 }
 

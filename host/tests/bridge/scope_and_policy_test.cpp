@@ -34,7 +34,7 @@ TEST(OriginTest, ReadsAndRefuses) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.url);
-        auto origin = parse_origin(c.url);
+        auto origin = parseOrigin(c.url);
         ASSERT_EQ(origin.has_value(), c.ok);
         if (c.ok) {
             EXPECT_EQ(origin->text(), c.text);
@@ -43,7 +43,7 @@ TEST(OriginTest, ReadsAndRefuses) {
 }
 
 TEST(HttpScopeTest, AllowsExactlyTheServiceAndStorageOrigins) {
-    const HttpScope scope = HttpScope::from_settings(production());
+    const HttpScope scope = HttpScope::fromSettings(production());
     struct Case {
         const char* url;
         bool allowed;
@@ -66,30 +66,30 @@ TEST(HttpScopeTest, AllowsExactlyTheServiceAndStorageOrigins) {
         SCOPED_TRACE(c.url);
         EXPECT_EQ(scope.allows(c.url), c.allowed);
     }
-    EXPECT_TRUE(scope.allows_websocket("wss://api.tavio.cn/api/ai/speech/stream"));
-    EXPECT_FALSE(scope.allows_websocket("ws://api.tavio.cn/api/ai/speech/stream"));
-    EXPECT_FALSE(scope.allows_websocket("https://api.tavio.cn/api/ai/speech/stream"));
-    EXPECT_FALSE(scope.allows_websocket("wss://evil.cn/api/ai/speech/stream"));
+    EXPECT_TRUE(scope.allowsWebsocket("wss://api.tavio.cn/api/ai/speech/stream"));
+    EXPECT_FALSE(scope.allowsWebsocket("ws://api.tavio.cn/api/ai/speech/stream"));
+    EXPECT_FALSE(scope.allowsWebsocket("https://api.tavio.cn/api/ai/speech/stream"));
+    EXPECT_FALSE(scope.allowsWebsocket("wss://evil.cn/api/ai/speech/stream"));
 }
 
 TEST(HttpScopeTest, LocalBuildAllowsTheLoopbackServiceOnly) {
     DeploymentSettings local{"http://127.0.0.1:8787", "http://127.0.0.1:8787", "", "", "0.1.2"};
-    const HttpScope scope = HttpScope::from_settings(local);
+    const HttpScope scope = HttpScope::fromSettings(local);
     EXPECT_EQ(scope.origins().size(), 1u);
     EXPECT_TRUE(scope.allows("http://127.0.0.1:8787/api/main/matters"));
     EXPECT_FALSE(scope.allows("http://127.0.0.1:8788/api/main/matters"));
     EXPECT_FALSE(scope.allows("http://localhost:8787/api/main/matters"));
-    EXPECT_TRUE(scope.allows_websocket("ws://127.0.0.1:8787/api/ai/speech/stream"));
+    EXPECT_TRUE(scope.allowsWebsocket("ws://127.0.0.1:8787/api/ai/speech/stream"));
 }
 
 TEST(ContentPolicyTest, FollowsTheDeploymentSettings) {
-    EXPECT_EQ(content_security_policy(production()),
+    EXPECT_EQ(contentSecurityPolicy(production()),
               "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; "
               "img-src 'self' data: blob:; font-src 'self' data:; "
               "connect-src 'self' https://api.tavio.cn wss://api.tavio.cn https://files.tavio.cn; "
               "media-src 'self' blob:");
     DeploymentSettings local{"http://127.0.0.1:8787", "http://127.0.0.1:8787", "", "", "0.1.2"};
-    const std::string policy = content_security_policy(local);
+    const std::string policy = contentSecurityPolicy(local);
     EXPECT_NE(policy.find("connect-src 'self' http://127.0.0.1:8787 ws://127.0.0.1:8787;"), std::string::npos);
 }
 

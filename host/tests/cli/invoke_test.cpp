@@ -20,12 +20,12 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 struct Outcome {
-    int exit_code = -1;
+    int exitCode = -1;
     std::string out;
     std::string err;
 };
 
-std::string read_text(const fs::path& path) {
+std::string readText(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
@@ -37,7 +37,7 @@ public:
 
     const fs::path& home() const { return home_; }
     fs::path path(const fs::path& relative) const { return dir_ / relative; }
-    void set_env(const std::string& name, const std::string& value) { extra_env_.push_back(name + "=" + value); }
+    void setEnv(const std::string& name, const std::string& value) { extraEnv_.push_back(name + "=" + value); }
 
     // Starts the program; `wait` collects it.
     pid_t start(const std::vector<std::string>& args, int slot = 0) const {
@@ -51,15 +51,15 @@ public:
             env.push_back(entry);
         }
         env.push_back("HOME=" + home_.string());
-        env.insert(env.end(), extra_env_.begin(), extra_env_.end());
+        env.insert(env.end(), extraEnv_.begin(), extraEnv_.end());
 
         std::vector<std::string> argv = {TAVIO_DESKTOP_PROGRAM};
         argv.insert(argv.end(), args.begin(), args.end());
-        std::vector<char*> argv_ptrs, env_ptrs;
-        for (auto& a : argv) argv_ptrs.push_back(a.data());
-        argv_ptrs.push_back(nullptr);
-        for (auto& e : env) env_ptrs.push_back(e.data());
-        env_ptrs.push_back(nullptr);
+        std::vector<char*> argvPtrs, envPtrs;
+        for (auto& a : argv) argvPtrs.push_back(a.data());
+        argvPtrs.push_back(nullptr);
+        for (auto& e : env) envPtrs.push_back(e.data());
+        envPtrs.push_back(nullptr);
 
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
@@ -67,7 +67,7 @@ public:
         posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         pid_t pid = -1;
-        const int rc = posix_spawn(&pid, argv_ptrs[0], &actions, nullptr, argv_ptrs.data(), env_ptrs.data());
+        const int rc = posix_spawn(&pid, argvPtrs[0], &actions, nullptr, argvPtrs.data(), envPtrs.data());
         posix_spawn_file_actions_destroy(&actions);
         if (rc != 0) throw std::runtime_error("cannot start the program");
         return pid;
@@ -76,9 +76,9 @@ public:
     Outcome wait(pid_t pid, int slot = 0) const {
         Outcome outcome;
         int status = 0;
-        if (::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) outcome.exit_code = WEXITSTATUS(status);
-        outcome.out = read_text(output(slot, "out"));
-        outcome.err = read_text(output(slot, "err"));
+        if (::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) outcome.exitCode = WEXITSTATUS(status);
+        outcome.out = readText(output(slot, "out"));
+        outcome.err = readText(output(slot, "err"));
         return outcome;
     }
 
@@ -87,9 +87,9 @@ public:
     // Runs one command that must succeed and yields its JSON result.
     json invoke(const std::string& command, const json& args) const {
         const Outcome o = run({"invoke", command, args.dump()});
-        EXPECT_EQ(o.exit_code, 0) << command << ": " << o.err;
+        EXPECT_EQ(o.exitCode, 0) << command << ": " << o.err;
         EXPECT_EQ(o.err, "");
-        return o.exit_code == 0 ? json::parse(o.out) : json();
+        return o.exitCode == 0 ? json::parse(o.out) : json();
     }
 
 private:
@@ -99,14 +99,14 @@ private:
 
     testing::TempDir dir_;
     fs::path home_;
-    std::vector<std::string> extra_env_;
+    std::vector<std::string> extraEnv_;
 };
 
 TEST(Invoke, RegistersAndWorksWithACaseEndToEnd) {
     Program program;
     const fs::path root = program.path("在办案件");
-    testing::write_file(root / "（2024）沪0101民初123号甲公司诉乙公司合同纠纷/起诉状.docx", "起诉状");
-    testing::write_file(root / "丙某涉嫌诈骗案/会见笔录.docx");
+    testing::writeFile(root / "（2024）沪0101民初123号甲公司诉乙公司合同纠纷/起诉状.docx", "起诉状");
+    testing::writeFile(root / "丙某涉嫌诈骗案/会见笔录.docx");
 
     const json scan = program.invoke("scan_case_root", {{"rootPath", root.string()}});
     ASSERT_EQ(scan["candidates"].size(), 2u);
@@ -125,20 +125,20 @@ TEST(Invoke, RegistersAndWorksWithACaseEndToEnd) {
         EXPECT_EQ(row["syncStatus"], row["id"] == id ? "synced" : "pending");
     }
 
-    const std::string case_path = created["cases"][0]["sourcePath"];
-    const json files = program.invoke("list_case_files", {{"sourcePath", case_path}});
+    const std::string casePath = created["cases"][0]["sourcePath"];
+    const json files = program.invoke("list_case_files", {{"sourcePath", casePath}});
     ASSERT_EQ(files.size(), 1u);
-    const json read = program.invoke("read_case_file", {{"path", case_path + "/" + std::string(files[0]["relativePath"])}});
-    EXPECT_EQ(read, core::base64_encode(std::string(read_text(fs::path(case_path) / "起诉状.docx"))));
+    const json read = program.invoke("read_case_file", {{"path", casePath + "/" + std::string(files[0]["relativePath"])}});
+    EXPECT_EQ(read, core::base64Encode(std::string(readText(fs::path(casePath) / "起诉状.docx"))));
 
     const json saved = program.invoke(
-        "save_case_file", {{"targetDir", nullptr}, {"fileName", "答复:草稿.docx"}, {"contentBase64", core::base64_encode("答复")}});
+        "save_case_file", {{"targetDir", nullptr}, {"fileName", "答复:草稿.docx"}, {"contentBase64", core::base64Encode("答复")}});
     EXPECT_EQ(saved, (program.home() / "Downloads/答复_草稿.docx").string());
-    EXPECT_EQ(program.invoke("read_case_file", {{"path", saved}}), core::base64_encode("答复"));
+    EXPECT_EQ(program.invoke("read_case_file", {{"path", saved}}), core::base64Encode("答复"));
 
     EXPECT_TRUE(program.invoke("delete_local_case", {{"id", id}}).is_null());
     EXPECT_EQ(program.invoke("list_local_cases", nullptr).size(), 1u);
-    EXPECT_TRUE(fs::exists(case_path));  // the folder itself is never touched
+    EXPECT_TRUE(fs::exists(casePath));  // the folder itself is never touched
 }
 
 TEST(Invoke, FailuresPrintTheMessageAloneOnStandardError) {
@@ -160,12 +160,12 @@ TEST(Invoke, FailuresPrintTheMessageAloneOnStandardError) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.back());
         const Outcome o = program.run(c.args);
-        EXPECT_EQ(o.exit_code, 1);
+        EXPECT_EQ(o.exitCode, 1);
         EXPECT_EQ(o.out, "");
         EXPECT_EQ(o.err, c.message + "\n");
     }
     const Outcome usage = program.run({});
-    EXPECT_EQ(usage.exit_code, 0);
+    EXPECT_EQ(usage.exitCode, 0);
     EXPECT_NE(usage.out.find("invoke"), std::string::npos);
 }
 
@@ -180,7 +180,7 @@ TEST(Invoke, TwoProgramsRegisteringAtOnceBothLandOrReportABusyDatabase) {
             for (int i = 0; i < 20; ++i) {
                 const fs::path folder = program.path("r" + std::to_string(round) + "p" + std::to_string(p) + "/案" + std::to_string(i));
                 fs::create_directories(folder);
-                batches[p].push_back({{"id", core::new_uuid_v4()}, {"sourcePath", folder.string()}, {"folderName", "案"},
+                batches[p].push_back({{"id", core::newUuidV4()}, {"sourcePath", folder.string()}, {"folderName", "案"},
                                       {"suggestedName", "案"}, {"role", "待确认"}, {"stage", "材料整理"},
                                       {"fileCount", 1}, {"totalBytes", 1}, {"confidence", 80}, {"status", "ready"},
                                       {"selected", true}, {"sampleFiles", json::array()}, {"reasons", json::array()}});
@@ -191,11 +191,11 @@ TEST(Invoke, TwoProgramsRegisteringAtOnceBothLandOrReportABusyDatabase) {
         const Outcome outcomes[2] = {program.wait(first, 1), program.wait(second, 2)};
         for (int p = 0; p < 2; ++p) {
             SCOPED_TRACE("round " + std::to_string(round) + " program " + std::to_string(p));
-            if (outcomes[p].exit_code == 0) {
+            if (outcomes[p].exitCode == 0) {
                 EXPECT_EQ(json::parse(outcomes[p].out)["created"], 20);
                 for (const auto& c : batches[p]) registered.insert(c["sourcePath"]);
             } else {
-                EXPECT_EQ(outcomes[p].exit_code, 1);
+                EXPECT_EQ(outcomes[p].exitCode, 1);
                 EXPECT_NE(outcomes[p].err.find("database is locked"), std::string::npos) << outcomes[p].err;
             }
         }
@@ -217,32 +217,32 @@ TEST(Invoke, OpensWithTheDefaultApplicationAndRevealsTheFolder) {
     const auto handler = [&](const std::string& id, const std::string& mime) {
         const fs::path script = program.path(id + ".sh");
         const fs::path marker = program.path(id + ".marker");
-        testing::write_file(script, "#!/bin/sh\nprintf '%s' \"$1\" > '" + marker.string() + ".tmp' && mv '" +
+        testing::writeFile(script, "#!/bin/sh\nprintf '%s' \"$1\" > '" + marker.string() + ".tmp' && mv '" +
                                         marker.string() + ".tmp' '" + marker.string() + "'\n");
         fs::permissions(script, fs::perms::owner_all);
-        testing::write_file(data / "applications" / (id + ".desktop"),
-                            "[Desktop Entry]\nType=Application\nName=" + id + "\nExec=" + script.string() +
+        testing::writeFile(data / "applications" / (id + ".desktop"),
+                           "[Desktop Entry]\nType=Application\nName=" + id + "\nExec=" + script.string() +
                                 " %f\nMimeType=" + mime + ";\n");
         return marker;
     };
     const fs::path viewer = handler("tavio-test-viewer", "application/pdf");
     const fs::path files = handler("tavio-test-files", "inode/directory");
-    testing::write_file(config / "mimeapps.list", "[Default Applications]\napplication/pdf=tavio-test-viewer.desktop\n"
+    testing::writeFile(config / "mimeapps.list", "[Default Applications]\napplication/pdf=tavio-test-viewer.desktop\n"
                                                   "inode/directory=tavio-test-files.desktop\n");
-    program.set_env("XDG_DATA_HOME", data.string());
-    program.set_env("XDG_CONFIG_HOME", config.string());
-    program.set_env("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + program.path("no-bus").string());
-    program.set_env("GIO_USE_VFS", "local");
+    program.setEnv("XDG_DATA_HOME", data.string());
+    program.setEnv("XDG_CONFIG_HOME", config.string());
+    program.setEnv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + program.path("no-bus").string());
+    program.setEnv("GIO_USE_VFS", "local");
 
     const fs::path folder = program.path("甲公司诉乙公司纠纷");
-    const fs::path pdf = testing::write_file(folder / "判决书.pdf", "%PDF-1.7\n");
-    testing::write_file(folder / "run.sh", "#!/bin/sh\n");
+    const fs::path pdf = testing::writeFile(folder / "判决书.pdf", "%PDF-1.7\n");
+    testing::writeFile(folder / "run.sh", "#!/bin/sh\n");
     ASSERT_EQ(program.invoke("scan_case_root", {{"rootPath", folder.string()}})["candidates"].size(), 1u);
     program.invoke("create_cases", {{"candidates", program.invoke("scan_case_root", {{"rootPath", folder.string()}})["candidates"]}});
 
     const auto wait_for = [](const fs::path& marker) {
         for (int i = 0; i < 100 && !fs::exists(marker); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        return read_text(marker);
+        return readText(marker);
     };
     EXPECT_TRUE(program.invoke("open_case_path", {{"path", pdf.string()}, {"reveal", false}}).is_null());
     EXPECT_EQ(wait_for(viewer), fs::canonical(pdf).string());
@@ -250,7 +250,7 @@ TEST(Invoke, OpensWithTheDefaultApplicationAndRevealsTheFolder) {
     EXPECT_EQ(wait_for(files), fs::canonical(folder).string());
 
     const Outcome script = program.run({"invoke", "open_case_path", json{{"path", (folder / "run.sh").string()}, {"reveal", false}}.dump()});
-    EXPECT_EQ(script.exit_code, 1);
+    EXPECT_EQ(script.exitCode, 1);
     EXPECT_EQ(script.err, "打开失败：出于安全考虑，不打开程序、脚本或启动器文件\n");
 }
 

@@ -10,15 +10,15 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-std::vector<std::string> keys_of(const nlohmann::ordered_json& object) {
+std::vector<std::string> keysOf(const nlohmann::ordered_json& object) {
     std::vector<std::string> keys;
     for (const auto& item : object.items()) keys.push_back(item.key());
     return keys;
 }
 
-json candidate_json(const std::string& source_path) {
+json candidateJson(const std::string& sourcePath) {
     return json{{"id", "6f1c2d3e-0000-4000-8000-000000000001"},
-                {"sourcePath", source_path},
+                {"sourcePath", sourcePath},
                 {"folderName", "甲公司诉乙公司"},
                 {"suggestedName", "甲公司诉乙公司"},
                 {"role", "原告代理"},
@@ -46,9 +46,9 @@ TEST(Dispatch, KnowsExactlyTheTenCommands) {
     for (const char* name : {"scan_case_root", "create_cases", "list_local_cases", "bind_cloud_case_ids",
                              "update_local_case", "delete_local_case", "list_case_files", "read_case_file",
                              "save_case_file", "open_case_path"}) {
-        EXPECT_TRUE(is_local_command(name)) << name;
+        EXPECT_TRUE(isLocalCommand(name)) << name;
     }
-    EXPECT_FALSE(is_local_command("plugin:http|fetch"));
+    EXPECT_FALSE(isLocalCommand("plugin:http|fetch"));
     auto unknown = dispatch("rm_rf", json::object());
     ASSERT_FALSE(unknown.ok());
     EXPECT_EQ(unknown.message(), "未知的本地命令：rm_rf");
@@ -56,7 +56,7 @@ TEST(Dispatch, KnowsExactlyTheTenCommands) {
 
 TEST(Dispatch, RefusesMissingOrWronglyTypedArgumentsByName) {
     testing::TempHome home;
-    const json good = candidate_json("/srv/甲");
+    const json good = candidateJson("/srv/甲");
     struct Case {
         const char* command;
         json args;
@@ -110,16 +110,16 @@ TEST(Dispatch, RefusesMissingOrWronglyTypedArgumentsByName) {
 TEST(Dispatch, RecordsCarryExactlyTheirKeysInOrder) {
     testing::TempHome home;
     const fs::path root = home.outside("在办案件");
-    testing::write_file(root / "甲公司诉乙公司合同纠纷/起诉状.docx", std::string(48213, 'x'));
-    testing::write_file(root / "丙某涉嫌诈骗案/会见笔录.docx");
+    testing::writeFile(root / "甲公司诉乙公司合同纠纷/起诉状.docx", std::string(48213, 'x'));
+    testing::writeFile(root / "丙某涉嫌诈骗案/会见笔录.docx");
 
     auto scanned = dispatch("scan_case_root", {{"rootPath", root.string()}});
     ASSERT_TRUE(scanned.ok()) << scanned.message();
-    EXPECT_EQ(keys_of(*scanned), (std::vector<std::string>{"rootPath", "scannedFolders", "scannedFiles", "elapsedMs",
-                                                           "candidates"}));
+    EXPECT_EQ(keysOf(*scanned), (std::vector<std::string>{"rootPath", "scannedFolders", "scannedFiles", "elapsedMs",
+                                                          "candidates"}));
     ASSERT_EQ((*scanned)["candidates"].size(), 2u);
     const auto& first = (*scanned)["candidates"][0];
-    EXPECT_EQ(keys_of(first),
+    EXPECT_EQ(keysOf(first),
               (std::vector<std::string>{"id", "sourcePath", "folderName", "suggestedName", "caseNumber", "role",
                                         "stage", "fileCount", "totalBytes", "latestModified", "confidence", "status",
                                         "selected", "sampleFiles", "reasons"}));
@@ -128,11 +128,11 @@ TEST(Dispatch, RecordsCarryExactlyTheirKeysInOrder) {
     // The candidates go back as the scan produced them.
     auto created = dispatch("create_cases", {{"candidates", json::parse((*scanned)["candidates"].dump())}});
     ASSERT_TRUE(created.ok()) << created.message();
-    EXPECT_EQ(keys_of(*created), (std::vector<std::string>{"created", "updated", "skipped", "cases"}));
+    EXPECT_EQ(keysOf(*created), (std::vector<std::string>{"created", "updated", "skipped", "cases"}));
     EXPECT_EQ((*created)["created"], 2);
     const auto& row = (*created)["cases"][0];
-    EXPECT_EQ(keys_of(row), (std::vector<std::string>{"id", "name", "role", "stage", "sourcePath", "fileCount",
-                                                      "latestModified", "createdAt", "cloudCaseId", "syncStatus"}));
+    EXPECT_EQ(keysOf(row), (std::vector<std::string>{"id", "name", "role", "stage", "sourcePath", "fileCount",
+                                                     "latestModified", "createdAt", "cloudCaseId", "syncStatus"}));
     EXPECT_EQ(row["syncStatus"], "pending");
     EXPECT_TRUE(row["cloudCaseId"].is_null());
 
@@ -144,7 +144,7 @@ TEST(Dispatch, RecordsCarryExactlyTheirKeysInOrder) {
     auto listed = dispatch("list_case_files", {{"sourcePath", (root / "甲公司诉乙公司合同纠纷").string()}});
     ASSERT_TRUE(listed.ok());
     ASSERT_EQ(listed->size(), 1u);
-    EXPECT_EQ(keys_of((*listed)[0]),
+    EXPECT_EQ(keysOf((*listed)[0]),
               (std::vector<std::string>{"clientFileId", "name", "relativePath", "mimeType", "sizeBytes", "modifiedAt"}));
     EXPECT_EQ((*listed)[0]["sizeBytes"], "48213");
 }
@@ -153,7 +153,7 @@ TEST(Dispatch, CandidatesMayOmitCaseNumberAndLatestModified) {
     testing::TempHome home;
     const fs::path folder = home.outside("甲公司诉乙公司");
     fs::create_directories(folder);
-    auto sent = without(without(candidate_json(folder.string()), "caseNumber"), "latestModified");
+    auto sent = without(without(candidateJson(folder.string()), "caseNumber"), "latestModified");
     auto created = dispatch("create_cases", {{"candidates", {sent}}});
     ASSERT_TRUE(created.ok()) << created.message();
     EXPECT_EQ((*created)["cases"][0]["id"], "6f1c2d3e-0000-4000-8000-000000000001");

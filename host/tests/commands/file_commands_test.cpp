@@ -22,36 +22,36 @@ namespace fs = std::filesystem;
 class CaseFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        case_folder = home.outside("a/case");
-        fs::create_directories(case_folder);
+        caseFolder = home.outside("a/case");
+        fs::create_directories(caseFolder);
         scanner::CaseCandidate c;
-        c.id = core::new_uuid_v4();
-        c.source_path = case_folder.string();
-        c.suggested_name = "甲公司诉乙公司";
+        c.id = core::newUuidV4();
+        c.sourcePath = caseFolder.string();
+        c.suggestedName = "甲公司诉乙公司";
         c.role = "原告代理";
         c.stage = "一审";
         c.status = "ready";
         c.selected = true;
-        ASSERT_TRUE(create_cases({c}).ok());
+        ASSERT_TRUE(createCases({c}).ok());
     }
 
-    static std::set<std::string> names_in(const fs::path& folder) {
+    static std::set<std::string> namesIn(const fs::path& folder) {
         std::set<std::string> names;
         for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
         return names;
     }
 
     testing::TempHome home;
-    fs::path case_folder;
+    fs::path caseFolder;
 };
 
 TEST_F(CaseFiles, OnlyPathsInsideRegisteredFoldersOrDownloadsAreInScope) {
-    testing::write_file(case_folder / "证据/合同.pdf", "合同");
-    testing::write_file(home.outside("a/case-old/x.pdf"));
-    testing::write_file(home.outside("secret/key.txt"));
-    testing::write_file(home.downloads() / "下载的.pdf");
-    fs::create_symlink(home.outside("secret/key.txt"), case_folder / "外链.txt");
-    fs::create_directory_symlink(case_folder, home.outside("通往案件"));
+    testing::writeFile(caseFolder / "证据/合同.pdf", "合同");
+    testing::writeFile(home.outside("a/case-old/x.pdf"));
+    testing::writeFile(home.outside("secret/key.txt"));
+    testing::writeFile(home.downloads() / "下载的.pdf");
+    fs::create_symlink(home.outside("secret/key.txt"), caseFolder / "外链.txt");
+    fs::create_directory_symlink(caseFolder, home.outside("通往案件"));
 
     struct Case {
         const char* label;
@@ -59,21 +59,21 @@ TEST_F(CaseFiles, OnlyPathsInsideRegisteredFoldersOrDownloadsAreInScope) {
         std::string message;  // empty: in scope
     };
     const Case cases[] = {
-        {"a file in the case", case_folder / "证据/合同.pdf", ""},
-        {"the case folder itself", case_folder, ""},
-        {"dots that stay inside", case_folder / "证据/../证据/合同.pdf", ""},
+        {"a file in the case", caseFolder / "证据/合同.pdf", ""},
+        {"the case folder itself", caseFolder, ""},
+        {"dots that stay inside", caseFolder / "证据/../证据/合同.pdf", ""},
         {"through a link into the case", home.outside("通往案件/证据/合同.pdf"), ""},
         {"the Downloads folder", home.downloads() / "下载的.pdf", ""},
         {"a sibling whose name extends the case's", home.outside("a/case-old/x.pdf"), "路径不在任何已登记案件的文件夹内"},
-        {"a link inside the case pointing out", case_folder / "外链.txt", "路径不在任何已登记案件的文件夹内"},
-        {"dots that climb out", case_folder / "../../secret/key.txt", "路径不在任何已登记案件的文件夹内"},
+        {"a link inside the case pointing out", caseFolder / "外链.txt", "路径不在任何已登记案件的文件夹内"},
+        {"dots that climb out", caseFolder / "../../secret/key.txt", "路径不在任何已登记案件的文件夹内"},
         {"the folder above the case", home.outside("a"), "路径不在任何已登记案件的文件夹内"},
-        {"a missing file", case_folder / "没有.pdf", "路径不存在，源文件可能已移动或删除"},
+        {"a missing file", caseFolder / "没有.pdf", "路径不存在，源文件可能已移动或删除"},
         {"an empty path", "", "路径不存在，源文件可能已移动或删除"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        auto scoped = ensure_case_scoped(c.path.string());
+        auto scoped = ensureCaseScoped(c.path.string());
         if (c.message.empty()) {
             EXPECT_TRUE(scoped.ok()) << scoped.message();
         } else {
@@ -84,46 +84,46 @@ TEST_F(CaseFiles, OnlyPathsInsideRegisteredFoldersOrDownloadsAreInScope) {
 }
 
 TEST_F(CaseFiles, ReadingYieldsBase64AndRespectsTheSizeLimit) {
-    testing::write_file(case_folder / "a.txt", "合同");
-    auto small = read_case_file((case_folder / "a.txt").string());
+    testing::writeFile(caseFolder / "a.txt", "合同");
+    auto small = readCaseFile((caseFolder / "a.txt").string());
     ASSERT_TRUE(small.ok()) << small.message();
-    EXPECT_EQ(*small, core::base64_encode("合同"));
+    EXPECT_EQ(*small, core::base64Encode("合同"));
 
-    const auto make_sparse = [&](const char* name, std::uintmax_t size) {
-        testing::write_file(case_folder / name, "");
-        fs::resize_file(case_folder / name, size);
-        return (case_folder / name).string();
+    const auto makeSparse = [&](const char* name, std::uintmax_t size) {
+        testing::writeFile(caseFolder / name, "");
+        fs::resize_file(caseFolder / name, size);
+        return (caseFolder / name).string();
     };
-    auto limit = read_case_file(make_sparse("limit.pdf", kMaxReadBytes));
+    auto limit = readCaseFile(makeSparse("limit.pdf", kMaxReadBytes));
     ASSERT_TRUE(limit.ok()) << limit.message();
     EXPECT_EQ(limit->size(), (kMaxReadBytes + 2) / 3 * 4);
-    auto over = read_case_file(make_sparse("over.pdf", kMaxReadBytes + 1));
+    auto over = readCaseFile(makeSparse("over.pdf", kMaxReadBytes + 1));
     ASSERT_FALSE(over.ok());
     EXPECT_EQ(over.message(), "文件超过 100MB，暂不支持上传");
 
-    auto folder = read_case_file(case_folder.string());
+    auto folder = readCaseFile(caseFolder.string());
     ASSERT_FALSE(folder.ok());
     EXPECT_EQ(folder.message(), "路径不是文件");
 }
 
 TEST_F(CaseFiles, FilesOfADeletedCaseFolderAreGone) {
-    const auto file = testing::write_file(case_folder / "a.pdf");
-    fs::remove_all(case_folder);
-    auto read = read_case_file(file.string());
+    const auto file = testing::writeFile(caseFolder / "a.pdf");
+    fs::remove_all(caseFolder);
+    auto read = readCaseFile(file.string());
     ASSERT_FALSE(read.ok());
     EXPECT_EQ(read.message(), "路径不存在，源文件可能已移动或删除");
 }
 
 TEST_F(CaseFiles, SavingNeverReplacesAFile) {
-    const std::string content = core::base64_encode("%PDF-1.7");
+    const std::string content = core::base64Encode("%PDF-1.7");
     std::vector<std::string> saved;
     for (int i = 0; i < 3; ++i) {
-        auto path = save_case_file(case_folder.string(), "合同.pdf", content);
+        auto path = saveCaseFile(caseFolder.string(), "合同.pdf", content);
         ASSERT_TRUE(path.ok()) << path.message();
         saved.push_back(*path);
     }
-    EXPECT_EQ(saved, (std::vector<std::string>{(case_folder / "合同.pdf").string(), (case_folder / "合同（1）.pdf").string(),
-                                               (case_folder / "合同（2）.pdf").string()}));
+    EXPECT_EQ(saved, (std::vector<std::string>{(caseFolder / "合同.pdf").string(), (caseFolder / "合同（1）.pdf").string(),
+                                               (caseFolder / "合同（2）.pdf").string()}));
     std::ifstream in(saved[2], std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "%PDF-1.7");
 }
@@ -134,32 +134,32 @@ TEST_F(CaseFiles, ConcurrentSavesOfOneNameTakeDifferentNames) {
     std::vector<std::thread> savers;
     for (int i = 0; i < kSavers; ++i) {
         savers.emplace_back([&, i] {
-            auto path = save_case_file(case_folder.string(), "答辩状.docx", core::base64_encode(std::to_string(i)));
+            auto path = saveCaseFile(caseFolder.string(), "答辩状.docx", core::base64Encode(std::to_string(i)));
             paths[i] = path.ok() ? *path : path.message();
         });
     }
     for (auto& saver : savers) saver.join();
     EXPECT_EQ(std::set<std::string>(paths.begin(), paths.end()).size(), static_cast<std::size_t>(kSavers));
-    EXPECT_EQ(names_in(case_folder).size(), static_cast<std::size_t>(kSavers));
+    EXPECT_EQ(namesIn(caseFolder).size(), static_cast<std::size_t>(kSavers));
 }
 
 TEST_F(CaseFiles, TargetFolderDefaultsToDownloads) {
-    const std::string content = core::base64_encode("x");
+    const std::string content = core::base64Encode("x");
     for (const std::optional<std::string>& target : {std::optional<std::string>{}, std::optional<std::string>("")}) {
-        auto path = save_case_file(target, "答复.docx", content);
+        auto path = saveCaseFile(target, "答复.docx", content);
         ASSERT_TRUE(path.ok()) << path.message();
         EXPECT_EQ(fs::path(*path).parent_path(), home.downloads());
     }
-    EXPECT_EQ(names_in(home.downloads()), (std::set<std::string>{"答复.docx", "答复（1）.docx"}));
+    EXPECT_EQ(namesIn(home.downloads()), (std::set<std::string>{"答复.docx", "答复（1）.docx"}));
 
     fs::remove_all(home.downloads());
-    auto missing = save_case_file(std::nullopt, "答复.docx", content);
+    auto missing = saveCaseFile(std::nullopt, "答复.docx", content);
     ASSERT_FALSE(missing.ok());
     EXPECT_EQ(missing.message(), "目标目录不存在");
 }
 
 TEST_F(CaseFiles, SavingRefusesBadTargetsNamesAndContentBeforeCreatingAnything) {
-    testing::write_file(case_folder / "a.pdf");
+    testing::writeFile(caseFolder / "a.pdf");
     fs::create_directories(home.outside("elsewhere"));
     struct Case {
         const char* label;
@@ -168,23 +168,23 @@ TEST_F(CaseFiles, SavingRefusesBadTargetsNamesAndContentBeforeCreatingAnything) 
         std::string content;
         std::string message;
     };
-    const std::string good = core::base64_encode("x");
+    const std::string good = core::base64Encode("x");
     const Case cases[] = {
         {"target outside every case", home.outside("elsewhere").string(), "a.txt", good, "路径不在任何已登记案件的文件夹内"},
-        {"target is a file", (case_folder / "a.pdf").string(), "a.txt", good, "目标目录不存在"},
-        {"name of two dots", case_folder.string(), " .. ", good, "文件名非法"},
-        {"blank name", case_folder.string(), "  ", good, "文件名非法"},
-        {"not base64", case_folder.string(), "b.txt", "not base64!", "base64 数据非法：第 4 个字符不是 base64 字符"},
-        {"unpadded base64", case_folder.string(), "b.txt", "eA", "base64 数据非法：长度不是 4 的倍数"},
+        {"target is a file", (caseFolder / "a.pdf").string(), "a.txt", good, "目标目录不存在"},
+        {"name of two dots", caseFolder.string(), " .. ", good, "文件名非法"},
+        {"blank name", caseFolder.string(), "  ", good, "文件名非法"},
+        {"not base64", caseFolder.string(), "b.txt", "not base64!", "base64 数据非法：第 4 个字符不是 base64 字符"},
+        {"unpadded base64", caseFolder.string(), "b.txt", "eA", "base64 数据非法：长度不是 4 的倍数"},
     };
-    const auto before = names_in(case_folder);
+    const auto before = namesIn(caseFolder);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        auto saved = save_case_file(c.target, c.name, c.content);
+        auto saved = saveCaseFile(c.target, c.name, c.content);
         ASSERT_FALSE(saved.ok());
         EXPECT_EQ(saved.message(), c.message);
     }
-    EXPECT_EQ(names_in(case_folder), before);
+    EXPECT_EQ(namesIn(caseFolder), before);
     EXPECT_TRUE(fs::is_empty(home.outside("elsewhere")));
 }
 
@@ -206,12 +206,12 @@ TEST(SanitizeFileName, ReplacesForbiddenCharactersAndGuardsDeviceNames) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.input);
-        auto name = sanitize_file_name(c.input);
+        auto name = sanitizeFileName(c.input);
         ASSERT_TRUE(name.ok());
         EXPECT_EQ(*name, c.output);
     }
     for (const char* bad : {"", ".", "..", " .. ", "\t"}) {
-        auto name = sanitize_file_name(bad);
+        auto name = sanitizeFileName(bad);
         ASSERT_FALSE(name.ok()) << bad;
         EXPECT_EQ(name.message(), "文件名非法");
     }
@@ -229,8 +229,8 @@ TEST_F(CaseFiles, NumberedNamesKeepTheExtensionAfterTheNumber) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(save_case_file(case_folder.string(), c.name, "").ok());
-        auto second = save_case_file(case_folder.string(), c.name, "");
+        ASSERT_TRUE(saveCaseFile(caseFolder.string(), c.name, "").ok());
+        auto second = saveCaseFile(caseFolder.string(), c.name, "");
         ASSERT_TRUE(second.ok());
         EXPECT_EQ(fs::path(*second).filename().string(), c.second);
     }
@@ -238,26 +238,26 @@ TEST_F(CaseFiles, NumberedNamesKeepTheExtensionAfterTheNumber) {
 
 // A write that fails half-way leaves no truncated copy that looks like a document.
 TEST_F(CaseFiles, AFailedWriteReportsTheErrorAndLeavesNoFile) {
-    const std::string target = case_folder.string();
-    const std::string content = core::base64_encode(std::string(64 * 1024, 'x'));
+    const std::string target = caseFolder.string();
+    const std::string content = core::base64Encode(std::string(64 * 1024, 'x'));
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         std::signal(SIGXFSZ, SIG_IGN);
         struct rlimit limit {4096, 4096};
         ::setrlimit(RLIMIT_FSIZE, &limit);
-        auto saved = save_case_file(target, "大文件.pdf", content);
+        auto saved = saveCaseFile(target, "大文件.pdf", content);
         ::_exit(!saved.ok() && saved.message() == "写入文件失败：File too large" ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_FALSE(fs::exists(case_folder / "大文件.pdf"));
+    EXPECT_FALSE(fs::exists(caseFolder / "大文件.pdf"));
 }
 
 TEST_F(CaseFiles, OpeningChecksScopeAndRefusesPrograms) {
-    const auto script = testing::write_file(case_folder / "安装.sh", "#!/bin/sh\n");
-    const auto outside = testing::write_file(home.outside("elsewhere/a.pdf"));
+    const auto script = testing::writeFile(caseFolder / "安装.sh", "#!/bin/sh\n");
+    const auto outside = testing::writeFile(home.outside("elsewhere/a.pdf"));
     struct Case {
         fs::path path;
         bool reveal;
@@ -267,11 +267,11 @@ TEST_F(CaseFiles, OpeningChecksScopeAndRefusesPrograms) {
         {script, false, "打开失败：出于安全考虑，不打开程序、脚本或启动器文件"},
         {outside, false, "路径不在任何已登记案件的文件夹内"},
         {outside, true, "路径不在任何已登记案件的文件夹内"},
-        {case_folder / "没有.pdf", true, "路径不存在，源文件可能已移动或删除"},
+        {caseFolder / "没有.pdf", true, "路径不存在，源文件可能已移动或删除"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path.string());
-        auto opened = open_case_path(c.path.string(), c.reveal);
+        auto opened = openCasePath(c.path.string(), c.reveal);
         ASSERT_FALSE(opened.ok());
         EXPECT_EQ(opened.message(), c.message);
     }

@@ -10,11 +10,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-scanner::CaseCandidate candidate(const std::string& source_path, bool selected = true) {
+scanner::CaseCandidate candidate(const std::string& sourcePath, bool selected = true) {
     scanner::CaseCandidate c;
-    c.id = core::new_uuid_v4();
-    c.source_path = source_path;
-    c.suggested_name = "甲公司诉乙公司";
+    c.id = core::newUuidV4();
+    c.sourcePath = sourcePath;
+    c.suggestedName = "甲公司诉乙公司";
     c.role = "原告代理";
     c.stage = "一审";
     c.status = "ready";
@@ -24,11 +24,11 @@ scanner::CaseCandidate candidate(const std::string& source_path, bool selected =
 
 TEST(CreateCases, ChecksEverySelectedFolderBeforeWriting) {
     testing::TempHome home;
-    const fs::path inside_home = home.home() / "案件/甲公司诉乙公司";
-    fs::create_directories(inside_home);
-    const fs::path beside_home = home.outside("乙公司");
-    fs::create_directories(beside_home);
-    const auto file = testing::write_file(home.outside("起诉状.pdf"));
+    const fs::path insideHome = home.home() / "案件/甲公司诉乙公司";
+    fs::create_directories(insideHome);
+    const fs::path besideHome = home.outside("乙公司");
+    fs::create_directories(besideHome);
+    const auto file = testing::writeFile(home.outside("起诉状.pdf"));
     fs::create_directory_symlink(home.home(), home.outside("家的链接"));
 
     struct Case {
@@ -37,8 +37,8 @@ TEST(CreateCases, ChecksEverySelectedFolderBeforeWriting) {
         std::string message;  // empty: accepted
     };
     const Case cases[] = {
-        {"a folder inside the home", inside_home.string(), ""},
-        {"a folder beside the home", beside_home.string() + "/", ""},
+        {"a folder inside the home", insideHome.string(), ""},
+        {"a folder beside the home", besideHome.string() + "/", ""},
         {"the home itself", home.home().string(), "案件文件夹范围过大，请选择具体的案件目录"},
         {"the home through a link", home.outside("家的链接").string(), "案件文件夹范围过大，请选择具体的案件目录"},
         {"a folder above the home", home.home().parent_path().string(), "案件文件夹范围过大，请选择具体的案件目录"},
@@ -49,7 +49,7 @@ TEST(CreateCases, ChecksEverySelectedFolderBeforeWriting) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         // A good folder first: the checks stop at the first failure, whatever its position.
-        auto checked = check_case_folders({candidate(beside_home.string()), candidate(c.path)});
+        auto checked = checkCaseFolders({candidate(besideHome.string()), candidate(c.path)});
         if (c.message.empty()) {
             EXPECT_TRUE(checked.ok()) << checked.message();
         } else {
@@ -58,7 +58,7 @@ TEST(CreateCases, ChecksEverySelectedFolderBeforeWriting) {
         }
     }
     // A refused folder stops the whole call before the registry is opened.
-    auto refused = create_cases({candidate(beside_home.string()), candidate(home.home().string())});
+    auto refused = createCases({candidate(besideHome.string()), candidate(home.home().string())});
     ASSERT_FALSE(refused.ok());
     EXPECT_FALSE(fs::exists(home.database()));  // every call above stopped before the registry
 }
@@ -67,12 +67,12 @@ TEST(CreateCases, UnselectedFoldersAreNotCheckedAndThePathIsStoredAsSent) {
     testing::TempHome home;
     const fs::path folder = home.outside("甲公司诉乙公司");
     fs::create_directories(folder);
-    const std::string as_sent = folder.string() + "/./";
-    auto result = create_cases({candidate(as_sent), candidate("/", false)});
+    const std::string asSent = folder.string() + "/./";
+    auto result = createCases({candidate(asSent), candidate("/", false)});
     ASSERT_TRUE(result.ok()) << result.message();
     EXPECT_EQ(result->created, 1u);
     EXPECT_EQ(result->skipped, 1u);
-    EXPECT_EQ(result->cases.at(0).source_path, as_sent);
+    EXPECT_EQ(result->cases.at(0).sourcePath, asSent);
 }
 
 }  // namespace

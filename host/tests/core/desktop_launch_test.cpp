@@ -43,14 +43,14 @@ TEST(RefusalToOpen, RefusesProgramsScriptsAndLaunchers) {
     testing::TempDir tmp;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto path = testing::write_file(tmp / c.name, c.content);
+        const auto path = testing::writeFile(tmp / c.name, c.content);
         fs::permissions(path, c.mode);
-        const auto refusal = refusal_to_open(path);
+        const auto refusal = refusalToOpen(path);
         EXPECT_EQ(refusal.has_value(), c.refused);
         if (refusal) {
             EXPECT_EQ(*refusal, "出于安全考虑，不打开程序、脚本或启动器文件");
             // Opening refuses before any application is looked up.
-            auto opened = open_with_default_application(path);
+            auto opened = openWithDefaultApplication(path);
             ASSERT_FALSE(opened.ok());
             EXPECT_EQ(opened.message(), *refusal);
         }
@@ -60,8 +60,8 @@ TEST(RefusalToOpen, RefusesProgramsScriptsAndLaunchers) {
 TEST(RefusalToOpen, AllowsFoldersWhateverTheirNames) {
     testing::TempDir tmp;
     fs::create_directories(tmp / "材料.sh");
-    EXPECT_FALSE(refusal_to_open(tmp / "材料.sh").has_value());
-    EXPECT_FALSE(refusal_to_open(tmp.path()).has_value());
+    EXPECT_FALSE(refusalToOpen(tmp / "材料.sh").has_value());
+    EXPECT_FALSE(refusalToOpen(tmp.path()).has_value());
 }
 
 }  // namespace

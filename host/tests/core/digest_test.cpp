@@ -9,8 +9,8 @@ namespace tavio::core {
 namespace {
 
 TEST(Sha256, MatchesKnownDigests) {
-    EXPECT_EQ(sha256_hex(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
-    EXPECT_EQ(sha256_hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ(sha256Hex(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_EQ(sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
 }
 
 TEST(Base64, EncodesWithPaddingAndDecodesBack) {
@@ -23,8 +23,8 @@ TEST(Base64, EncodesWithPaddingAndDecodesBack) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(base64_encode(c.bytes), c.text);
-        auto decoded = base64_decode(c.text);
+        EXPECT_EQ(base64Encode(c.bytes), c.text);
+        auto decoded = base64Decode(c.text);
         ASSERT_TRUE(decoded.ok()) << decoded.message();
         EXPECT_EQ(*decoded, c.bytes);
     }
@@ -46,7 +46,7 @@ TEST(Base64, RefusesTextThatIsNotStandardPaddedBase64) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        auto decoded = base64_decode(c.text);
+        auto decoded = base64Decode(c.text);
         ASSERT_FALSE(decoded.ok());
         EXPECT_EQ(decoded.message(), c.problem);
     }
@@ -56,7 +56,7 @@ TEST(UuidV4, IsRandomLowerCaseVersion4) {
     const std::regex shape("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
     std::set<std::string> seen;
     for (int i = 0; i < 200; ++i) {
-        const std::string id = new_uuid_v4();
+        const std::string id = newUuidV4();
         EXPECT_TRUE(std::regex_match(id, shape)) << id;
         seen.insert(id);
     }

@@ -13,10 +13,10 @@ namespace {
 namespace fs = std::filesystem;
 
 // relative path -> (depth, kind) of every entry the walk reports.
-std::map<std::string, std::pair<int, EntryKind>> walk_all(const fs::path& root, int max_depth,
-                                                          const std::string& skip = "") {
+std::map<std::string, std::pair<int, EntryKind>> walkAll(const fs::path& root, int maxDepth,
+                                                         const std::string& skip = "") {
     std::map<std::string, std::pair<int, EntryKind>> seen;
-    walk_tree(root, max_depth, [&](const WalkEntry& e) {
+    walkTree(root, maxDepth, [&](const WalkEntry& e) {
         seen[std::string(e.relative)] = {e.depth, e.kind};
         return e.name != skip;
     });
@@ -25,27 +25,27 @@ std::map<std::string, std::pair<int, EntryKind>> walk_all(const fs::path& root, 
 
 TEST(WalkTree, ReportsDepthAndKindAndStopsAtTheDepthLimit) {
     testing::TempDir tmp;
-    testing::write_file(tmp / "a.pdf");
-    testing::write_file(tmp / "d1/d2/d3/deep.pdf");
+    testing::writeFile(tmp / "a.pdf");
+    testing::writeFile(tmp / "d1/d2/d3/deep.pdf");
     fs::create_symlink(tmp / "a.pdf", tmp / "link.pdf");
     fs::create_directory_symlink(tmp / "d1", tmp / "dirlink");
 
-    const auto seen = walk_all(tmp.path(), 2);
+    const auto seen = walkAll(tmp.path(), 2);
     using P = std::pair<int, EntryKind>;
-    EXPECT_EQ(seen.at("a.pdf"), P(1, EntryKind::regular));
-    EXPECT_EQ(seen.at("link.pdf"), P(1, EntryKind::symlink));
-    EXPECT_EQ(seen.at("dirlink"), P(1, EntryKind::symlink));  // reported, never followed
-    EXPECT_EQ(seen.at("d1"), P(1, EntryKind::directory));
-    EXPECT_EQ(seen.at("d1/d2"), P(2, EntryKind::directory));  // at the limit: reported, not entered
+    EXPECT_EQ(seen.at("a.pdf"), P(1, EntryKind::Regular));
+    EXPECT_EQ(seen.at("link.pdf"), P(1, EntryKind::Symlink));
+    EXPECT_EQ(seen.at("dirlink"), P(1, EntryKind::Symlink));  // reported, never followed
+    EXPECT_EQ(seen.at("d1"), P(1, EntryKind::Directory));
+    EXPECT_EQ(seen.at("d1/d2"), P(2, EntryKind::Directory));  // at the limit: reported, not entered
     EXPECT_EQ(seen.count("d1/d2/d3"), 0u);
     EXPECT_EQ(seen.count("dirlink/d2"), 0u);
 }
 
 TEST(WalkTree, SkipsTheSubtreeTheVisitorRefuses) {
     testing::TempDir tmp;
-    testing::write_file(tmp / "keep/a.pdf");
-    testing::write_file(tmp / "skip/b.pdf");
-    const auto seen = walk_all(tmp.path(), 6, "skip");
+    testing::writeFile(tmp / "keep/a.pdf");
+    testing::writeFile(tmp / "skip/b.pdf");
+    const auto seen = walkAll(tmp.path(), 6, "skip");
     EXPECT_EQ(seen.count("keep/a.pdf"), 1u);
     EXPECT_EQ(seen.count("skip"), 1u);
     EXPECT_EQ(seen.count("skip/b.pdf"), 0u);
@@ -53,10 +53,10 @@ TEST(WalkTree, SkipsTheSubtreeTheVisitorRefuses) {
 
 TEST(WalkTree, VisitsAFolderDepthFirstBeforeItsNextSibling) {
     testing::TempDir tmp;
-    testing::write_file(tmp / "x/1.pdf");
-    testing::write_file(tmp / "y/2.pdf");
+    testing::writeFile(tmp / "x/1.pdf");
+    testing::writeFile(tmp / "y/2.pdf");
     std::vector<std::string> order;
-    walk_tree(tmp.path(), 6, [&](const WalkEntry& e) {
+    walkTree(tmp.path(), 6, [&](const WalkEntry& e) {
         order.emplace_back(e.relative);
         return true;
     });
@@ -70,36 +70,36 @@ TEST(WalkTree, ByNameOrderYieldsPathsInByteOrder) {
     testing::TempDir tmp;
     // A folder sorts as if its name ended in "/": "b.pdf" ('.') comes before "b/…".
     for (const char* path : {"b/a.pdf", "b.pdf", "B.pdf", "a.pdf", "甲/乙.pdf", "b-c/x.pdf", "甲.pdf"}) {
-        testing::write_file(tmp / path);
+        testing::writeFile(tmp / path);
     }
     std::vector<std::string> files;
-    walk_tree(tmp.path(), 6, [&](const WalkEntry& e) {
-        if (e.kind == EntryKind::regular) files.emplace_back(e.relative);
+    walkTree(tmp.path(), 6, [&](const WalkEntry& e) {
+        if (e.kind == EntryKind::Regular) files.emplace_back(e.relative);
         return true;
-    }, WalkOrder::by_name);
+    }, WalkOrder::ByName);
     EXPECT_EQ(files, (std::vector<std::string>{"B.pdf", "a.pdf", "b-c/x.pdf", "b.pdf", "b/a.pdf", "甲.pdf", "甲/乙.pdf"}));
     EXPECT_TRUE(std::is_sorted(files.begin(), files.end()));
 }
 
 TEST(WalkTree, ReportsAMissingRoot) {
     testing::TempDir tmp;
-    EXPECT_FALSE(walk_tree(tmp / "missing", 6, [](const WalkEntry&) { return true; }));
-    EXPECT_TRUE(walk_tree(tmp.path(), 6, [](const WalkEntry&) { return true; }));
+    EXPECT_FALSE(walkTree(tmp / "missing", 6, [](const WalkEntry&) { return true; }));
+    EXPECT_TRUE(walkTree(tmp.path(), 6, [](const WalkEntry&) { return true; }));
 }
 
 TEST(ListDirectory, FollowsLinksToFoldersAndFailsForMissingFolders) {
     testing::TempDir tmp;
     fs::create_directories(tmp / "real");
-    testing::write_file(tmp / "file.pdf");
+    testing::writeFile(tmp / "file.pdf");
     fs::create_directory_symlink(tmp / "real", tmp / "linked");
     fs::create_symlink(tmp / "nowhere", tmp / "dangling");
-    auto entries = list_directory(tmp.path());
+    auto entries = listDirectory(tmp.path());
     ASSERT_TRUE(entries.ok());
-    std::map<std::string, bool> is_dir;
-    for (const auto& e : *entries) is_dir[e.name] = e.is_directory;
-    EXPECT_EQ(is_dir, (std::map<std::string, bool>{{"real", true}, {"linked", true}, {"file.pdf", false}}));
+    std::map<std::string, bool> isDir;
+    for (const auto& e : *entries) isDir[e.name] = e.is_directory;
+    EXPECT_EQ(isDir, (std::map<std::string, bool>{{"real", true}, {"linked", true}, {"file.pdf", false}}));
 
-    auto missing = list_directory(tmp / "missing");
+    auto missing = listDirectory(tmp / "missing");
     ASSERT_FALSE(missing.ok());
     EXPECT_EQ(missing.message(), "No such file or directory");
 }

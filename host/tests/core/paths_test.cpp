@@ -24,7 +24,7 @@ TEST(IsWithin, ComparesWholeComponents) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.path) + " in " + c.root);
-        EXPECT_EQ(is_within(c.path, c.root), c.inside);
+        EXPECT_EQ(isWithin(c.path, c.root), c.inside);
     }
 }
 
@@ -39,18 +39,18 @@ TEST(LastComponent, IgnoresTrailingSeparatorsAndHasNoneForRoots) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
-        EXPECT_EQ(last_component(c.path), c.name);
+        EXPECT_EQ(lastComponent(c.path), c.name);
     }
 }
 
 TEST(CanonicalPath, ResolvesLinksAndDotsAndFailsForMissingPaths) {
     testing::TempDir tmp;
-    testing::write_file(tmp / "real/x.pdf");
+    testing::writeFile(tmp / "real/x.pdf");
     std::filesystem::create_directory_symlink(tmp / "real", tmp / "link");
-    auto resolved = canonical_path(tmp / "link/../link/x.pdf");
+    auto resolved = canonicalPath(tmp / "link/../link/x.pdf");
     ASSERT_TRUE(resolved.ok()) << resolved.message();
     EXPECT_EQ(*resolved, std::filesystem::canonical(tmp / "real/x.pdf"));
-    EXPECT_FALSE(canonical_path(tmp / "missing").ok());
+    EXPECT_FALSE(canonicalPath(tmp / "missing").ok());
 }
 
 }  // namespace

@@ -24,9 +24,9 @@ TEST(LossyUtf8, ReplacesEachIllFormedSequenceOnce) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        EXPECT_EQ(lossy_utf8(c.input), c.expected);
-        EXPECT_EQ(is_valid_utf8(c.input), c.input == c.expected);
-        EXPECT_TRUE(is_valid_utf8(lossy_utf8(c.input)));
+        EXPECT_EQ(lossyUtf8(c.input), c.expected);
+        EXPECT_EQ(isValidUtf8(c.input), c.input == c.expected);
+        EXPECT_TRUE(isValidUtf8(lossyUtf8(c.input)));
     }
 }
 
@@ -44,14 +44,14 @@ TEST(TrimWhiteSpace, RemovesUnicodeSpaceAtBothEndsOnly) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.input);
-        EXPECT_EQ(trim_white_space(c.input), c.expected);
+        EXPECT_EQ(trimWhiteSpace(c.input), c.expected);
     }
 }
 
 TEST(CharCount, CountsCodePointsNotBytes) {
-    EXPECT_EQ(char_count("乙某盗窃案"), 5u);
-    EXPECT_EQ(char_count("2024年"), 5u);
-    EXPECT_EQ(char_count(""), 0u);
+    EXPECT_EQ(charCount("乙某盗窃案"), 5u);
+    EXPECT_EQ(charCount("2024年"), 5u);
+    EXPECT_EQ(charCount(""), 0u);
 }
 
 }  // namespace

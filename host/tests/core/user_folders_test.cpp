@@ -11,7 +11,7 @@ using testing::ScopedEnv;
 
 TEST(ApplicationDataFolder, FollowsXdgDataHomeWhenAbsolute) {
     struct Case {
-        std::optional<std::string> xdg_data_home;
+        std::optional<std::string> xdgDataHome;
         std::string expected;
     };
     const Case cases[] = {
@@ -22,9 +22,9 @@ TEST(ApplicationDataFolder, FollowsXdgDataHomeWhenAbsolute) {
     };
     ScopedEnv home("HOME", "/home/甲");
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.xdg_data_home.value_or("(unset)"));
-        ScopedEnv data("XDG_DATA_HOME", c.xdg_data_home);
-        auto folder = application_data_folder();
+        SCOPED_TRACE(c.xdgDataHome.value_or("(unset)"));
+        ScopedEnv data("XDG_DATA_HOME", c.xdgDataHome);
+        auto folder = applicationDataFolder();
         ASSERT_TRUE(folder.ok()) << folder.message();
         EXPECT_EQ(*folder, c.expected);
     }
@@ -33,7 +33,7 @@ TEST(ApplicationDataFolder, FollowsXdgDataHomeWhenAbsolute) {
 TEST(DownloadsFolder, ReadsUserDirsFileElseDefaultsToHomeDownloads) {
     struct Case {
         const char* label;
-        std::optional<std::string> user_dirs;  // content of user-dirs.dirs, none: no file
+        std::optional<std::string> userDirs;  // content of user-dirs.dirs, none: no file
         std::string expected;                  // relative to the home, or absolute
     };
     const Case cases[] = {
@@ -50,8 +50,8 @@ TEST(DownloadsFolder, ReadsUserDirsFileElseDefaultsToHomeDownloads) {
         testing::TempDir tmp;
         ScopedEnv home("HOME", tmp.path().string());
         ScopedEnv config("XDG_CONFIG_HOME", std::nullopt);
-        if (c.user_dirs) testing::write_file(tmp / ".config/user-dirs.dirs", *c.user_dirs);
-        auto folder = downloads_folder();
+        if (c.userDirs) testing::writeFile(tmp / ".config/user-dirs.dirs", *c.userDirs);
+        auto folder = downloadsFolder();
         ASSERT_TRUE(folder.ok()) << folder.message();
         EXPECT_EQ(*folder, c.expected.front() == '/' ? std::filesystem::path(c.expected) : tmp / c.expected);
     }
@@ -61,8 +61,8 @@ TEST(DownloadsFolder, ReadsTheFileFromXdgConfigHome) {
     testing::TempDir tmp;
     ScopedEnv home("HOME", (tmp / "home").string());
     ScopedEnv config("XDG_CONFIG_HOME", (tmp / "cfg").string());
-    testing::write_file(tmp / "cfg/user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"$HOME/Incoming\"\n");
-    auto folder = downloads_folder();
+    testing::writeFile(tmp / "cfg/user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"$HOME/Incoming\"\n");
+    auto folder = downloadsFolder();
     ASSERT_TRUE(folder.ok());
     EXPECT_EQ(*folder, tmp / "home/Incoming");
 }

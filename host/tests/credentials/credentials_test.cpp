@@ -12,9 +12,9 @@ using bridge::Value;
 // A credential store that works, or fails from a given call on (no Secret Service).
 struct FakeBackend : SecretBackend {
     std::optional<std::string>* keyring;
-    int calls_until_failure;
-    FakeBackend(std::optional<std::string>* k, int fail_after) : keyring(k), calls_until_failure(fail_after) {}
-    bool broken() { return calls_until_failure-- <= 0; }
+    int callsUntilFailure;
+    FakeBackend(std::optional<std::string>* k, int failAfter) : keyring(k), callsUntilFailure(failAfter) {}
+    bool broken() { return callsUntilFailure-- <= 0; }
     Result<std::optional<std::string>> lookup() override {
         if (broken()) return fail("no secret service");
         return *keyring;
@@ -42,7 +42,7 @@ TEST(CredentialsTest, TheTokenLivesInTheCredentialStore) {
     TokenStore store(std::make_unique<FakeBackend>(&keyring, 1000));
     bridge::SerialWorker worker;
     bridge::Router router{bridge::LocalCommands{}};
-    register_credentials(router, store, worker);
+    registerCredentials(router, store, worker);
 
     EXPECT_EQ(*call(router, "plugin:credentials|get_token"), "earlier-token");  // from a previous run
     ASSERT_TRUE(call(router, "plugin:credentials|set_token", {{"token", "t-1"}}).ok());
@@ -61,12 +61,12 @@ TEST(CredentialsTest, TheTokenLivesInTheCredentialStore) {
 TEST(CredentialsTest, WithoutAStoreTheTokenStaysInMemoryOnly) {
     struct Case {
         const char* name;
-        int fail_after;  // calls that still work before the store goes away
+        int failAfter;  // calls that still work before the store goes away
     };
     for (const Case& c : {Case{"unreachable from the start", 0}, Case{"lost after the first read", 1}}) {
         SCOPED_TRACE(c.name);
         std::optional<std::string> keyring;
-        TokenStore store(std::make_unique<FakeBackend>(&keyring, c.fail_after));
+        TokenStore store(std::make_unique<FakeBackend>(&keyring, c.failAfter));
         EXPECT_FALSE(store.get().has_value());
         store.set("t-2");
         EXPECT_EQ(store.get(), "t-2");

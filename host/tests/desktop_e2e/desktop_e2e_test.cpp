@@ -28,17 +28,17 @@ class DesktopE2E : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         // The program keeps its registry under the user's data folder: use a fresh one.
-        data_home_ = fs::temp_directory_path() / ("tavio-e2e-" + std::to_string(::getpid()));
-        fs::create_directories(data_home_);
-        ::setenv("XDG_DATA_HOME", data_home_.c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", data_home_.c_str(), 1);
-        ::setenv("XDG_CACHE_HOME", data_home_.c_str(), 1);
+        dataHome_ = fs::temp_directory_path() / ("tavio-e2e-" + std::to_string(::getpid()));
+        fs::create_directories(dataHome_);
+        ::setenv("XDG_DATA_HOME", dataHome_.c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", dataHome_.c_str(), 1);
+        ::setenv("XDG_CACHE_HOME", dataHome_.c_str(), 1);
         // Keep the test away from the user's own credential store: with no session bus
         // the token store falls back to memory.
         ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:abstract=tavio-e2e-no-session-bus", 1);
 
         // The service stands in on the loopback origin this build was made for.
-        const auto service = bridge::parse_origin(bridge::built_in_settings().service_base_url);
+        const auto service = bridge::parseOrigin(bridge::builtInSettings().serviceBaseUrl);
         if (service && service->scheme == "http" && service->host == "127.0.0.1") {
             service_ = std::make_unique<LoopbackHttpServer>(
                 [](const ReceivedRequest& r, Connection& c) {
@@ -56,66 +56,66 @@ protected:
         if (session_ && session_->ok()) {
             fs::create_directories(TAVIO_E2E_ARTIFACTS);
             std::ofstream(fs::path(TAVIO_E2E_ARTIFACTS) / "desktop-main.png", std::ios::binary)
-                << session_->screenshot_png();
+                << session_->screenshotPng();
         }
         session_.reset();
         service_.reset();
         std::error_code ignored;
-        fs::remove_all(data_home_, ignored);
+        fs::remove_all(dataHome_, ignored);
     }
 
     void SetUp() override { ASSERT_TRUE(session_->ok()) << session_->error(); }
 
     // Runs `body` (which ends by calling done(value)) in the page and returns the value.
-    static nlohmann::json in_page(const std::string& body) {
-        return session_->execute_async("const done = arguments[arguments.length - 1];"
-                                       "const bridge = window.__TAVIO_BRIDGE__;"
-                                       "(async () => { " + body + " })().catch(e => done('threw: ' + e));");
+    static nlohmann::json inPage(const std::string& body) {
+        return session_->executeAsync("const done = arguments[arguments.length - 1];"
+                                      "const bridge = window.__TAVIO_BRIDGE__;"
+                                      "(async () => { " + body + " })().catch(e => done('threw: ' + e));");
     }
 
-    static inline fs::path data_home_;
+    static inline fs::path dataHome_;
     static inline std::unique_ptr<LoopbackHttpServer> service_;
     static inline std::unique_ptr<testing::WebDriverSession> session_;
 };
 
 TEST_F(DesktopE2E, TheInterfaceLoadsFromTheEmbeddedAssetsUnderItsPolicy) {
     // The interface has drawn itself (the screenshot at the end shows it).
-    EXPECT_EQ(in_page("for (let i = 0; i < 100 && !document.getElementById('root')?.childElementCount; i++)"
-                      "  await new Promise(r => setTimeout(r, 100));"
-                      "done(document.getElementById('root').childElementCount > 0)"),
+    EXPECT_EQ(inPage("for (let i = 0; i < 100 && !document.getElementById('root')?.childElementCount; i++)"
+                     "  await new Promise(r => setTimeout(r, 100));"
+                     "done(document.getElementById('root').childElementCount > 0)"),
               true);
     EXPECT_EQ(session_->title(), "Tavio桌面端");
     EXPECT_EQ(session_->url().rfind("tavio://localhost/", 0), 0u) << session_->url();
-    const auto policy = in_page("const r = await fetch('/some/client/route'); "
-                                "done([r.headers.get('Content-Security-Policy'), r.headers.get('Content-Type'),"
-                                " (await r.text()).includes('<title>Tavio桌面端</title>')]);");
+    const auto policy = inPage("const r = await fetch('/some/client/route'); "
+                               "done([r.headers.get('Content-Security-Policy'), r.headers.get('Content-Type'),"
+                               " (await r.text()).includes('<title>Tavio桌面端</title>')]);");
     ASSERT_TRUE(policy.is_array()) << policy.dump();
-    EXPECT_EQ(policy[0], bridge::content_security_policy(bridge::built_in_settings()));
+    EXPECT_EQ(policy[0], bridge::contentSecurityPolicy(bridge::builtInSettings()));
     EXPECT_EQ(policy[1], "text/html; charset=utf-8");
     EXPECT_EQ(policy[2], true);
     // The policy is in force: no string evaluation of scripts.
-    EXPECT_EQ(in_page("try { eval('1'); done('evaluated'); } catch (e) { done(e.name); }"), "EvalError");
+    EXPECT_EQ(inPage("try { eval('1'); done('evaluated'); } catch (e) { done(e.name); }"), "EvalError");
 }
 
 TEST_F(DesktopE2E, TheWindowHasItsSizeAndStopsAtTheMinimum) {
     EXPECT_EQ(session_->execute("return [innerWidth, innerHeight]"), nlohmann::json({1440, 920}));
-    session_->set_window_size(700, 500);
-    EXPECT_EQ(in_page("await new Promise(r => setTimeout(r, 300)); done([innerWidth, innerHeight])"),
+    session_->setWindowSize(700, 500);
+    EXPECT_EQ(inPage("await new Promise(r => setTimeout(r, 300)); done([innerWidth, innerHeight])"),
               nlohmann::json({960, 680}));
-    session_->set_window_size(1440, 920);
+    session_->setWindowSize(1440, 920);
 }
 
 TEST_F(DesktopE2E, TheBridgeAnswersLocalAndPluginCommands) {
-    EXPECT_EQ(in_page("done(bridge.currentWindowLabel)"), "main");
-    EXPECT_EQ(in_page("done(await bridge.invoke('plugin:app|version'))"), bridge::built_in_settings().version);
-    EXPECT_EQ(in_page("done(await bridge.invoke('list_local_cases'))"), nlohmann::json::array());
-    EXPECT_EQ(in_page("try { await bridge.invoke('plugin:dialog|save', {}); done('allowed'); } catch (e) { done(e); }"),
+    EXPECT_EQ(inPage("done(bridge.currentWindowLabel)"), "main");
+    EXPECT_EQ(inPage("done(await bridge.invoke('plugin:app|version'))"), bridge::builtInSettings().version);
+    EXPECT_EQ(inPage("done(await bridge.invoke('list_local_cases'))"), nlohmann::json::array());
+    EXPECT_EQ(inPage("try { await bridge.invoke('plugin:dialog|save', {}); done('allowed'); } catch (e) { done(e); }"),
               "命令未获授权：plugin:dialog|save");
-    EXPECT_EQ(in_page("try { await bridge.invoke('scan_case_root', {}); done('ok'); } catch (e) { done(typeof e); }"),
+    EXPECT_EQ(inPage("try { await bridge.invoke('scan_case_root', {}); done('ok'); } catch (e) { done(typeof e); }"),
               "string");
     // The session token survives in the credential store (or in memory where none is reachable).
-    EXPECT_EQ(in_page("await bridge.invoke('plugin:credentials|set_token', {token: 'e2e-token'});"
-                      "done(await bridge.invoke('plugin:credentials|get_token'))"),
+    EXPECT_EQ(inPage("await bridge.invoke('plugin:credentials|set_token', {token: 'e2e-token'});"
+                     "done(await bridge.invoke('plugin:credentials|get_token'))"),
               "e2e-token");
 }
 
@@ -123,7 +123,7 @@ TEST_F(DesktopE2E, AnHttpRequestGoesThroughTheHostPlugin) {
     ASSERT_TRUE(service_ && service_->port() != 0)
         << "the loopback port of the service base URL is taken; stop what listens there";
     const std::string url = service_->url("/api/echo?q=1");
-    const auto answer = in_page(
+    const auto answer = inPage(
         "const rid = await bridge.invoke('plugin:http|fetch', {clientConfig: {method: 'POST', url: '" + url +
         "', headers: [['Content-Type', 'text/plain']], data: new TextEncoder().encode('体')}});"
         "const head = await bridge.invoke('plugin:http|fetch_send', {rid});"
@@ -139,9 +139,9 @@ TEST_F(DesktopE2E, AnHttpRequestGoesThroughTheHostPlugin) {
     EXPECT_EQ(answer["standIn"], "yes");
     EXPECT_EQ(answer["text"], "你好，Tavio POST /api/echo?q=1 体");
 
-    const std::string outside = "http://127.0.0.1:" + std::to_string(testing::closed_port()) + "/api/echo";
-    EXPECT_EQ(in_page("try { await bridge.invoke('plugin:http|fetch', {clientConfig: {method: 'GET', url: '" + outside +
-                      "', headers: [], data: null}}); done('allowed'); } catch (e) { done(e); }"),
+    const std::string outside = "http://127.0.0.1:" + std::to_string(testing::closedPort()) + "/api/echo";
+    EXPECT_EQ(inPage("try { await bridge.invoke('plugin:http|fetch', {clientConfig: {method: 'GET', url: '" + outside +
+                     "', headers: [], data: null}}); done('allowed'); } catch (e) { done(e); }"),
               bridge::HttpScope::refusal(outside));
 }
 

@@ -25,8 +25,8 @@ struct Harness {
     bridge::Router router{bridge::LocalCommands{}};
 
     explicit Harness(std::uint16_t port, EngineOptions tweak = {})
-        : scope({bridge::Origin{"http", "127.0.0.1", port}}), engine(with(engine_options_for(scope), tweak)) {
-        register_http(router, engine, resources, scope);
+        : scope({bridge::Origin{"http", "127.0.0.1", port}}), engine(with(engineOptionsFor(scope), tweak)) {
+        registerHttp(router, engine, resources, scope);
     }
     ~Harness() {
         // Resources first: closing them cancels their transfers on the engine.
@@ -34,7 +34,7 @@ struct Harness {
     }
 
     static EngineOptions with(EngineOptions options, const EngineOptions& tweak) {
-        if (tweak.high_water) options.high_water = tweak.high_water;
+        if (tweak.highWater) options.highWater = tweak.highWater;
         return options;
     }
 
@@ -53,10 +53,10 @@ struct Harness {
     }
 
     // Reads a body to its end; returns the bytes and how many reads it took.
-    std::string read_all(std::uint64_t body_rid, int* reads = nullptr) {
+    std::string readAll(std::uint64_t bodyRid, int* reads = nullptr) {
         std::string out;
         for (int i = 0; i < 10000; ++i) {
-            auto chunk = call("plugin:http|fetch_read_body", {{"rid", body_rid}});
+            auto chunk = call("plugin:http|fetch_read_body", {{"rid", bodyRid}});
             EXPECT_TRUE(chunk.ok()) << chunk.message();
             if (!chunk.ok()) break;
             const auto& bytes = chunk->get_binary();
@@ -71,9 +71,9 @@ struct Harness {
         return out;
     }
 
-    bool wait_until_idle() {
+    bool waitUntilIdle() {
         for (int i = 0; i < 200; ++i) {
-            if (engine.active_transfers() == 0) return true;
+            if (engine.activeTransfers() == 0) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         return false;
@@ -106,9 +106,9 @@ TEST(HttpPluginTest, StreamsABodyAsItArrives) {
     EXPECT_EQ((*head)["url"], server.url("/api/ai/runs/1/events"));
     EXPECT_NE((*head)["headers"].dump().find(R"(["X-Run","7"])"), std::string::npos);
     int reads = 0;
-    EXPECT_EQ(h.read_all((*head)["rid"].get<std::uint64_t>(), &reads), "data: one\n\ndata: two\n\ndata: three\n\n");
+    EXPECT_EQ(h.readAll((*head)["rid"].get<std::uint64_t>(), &reads), "data: one\n\ndata: two\n\ndata: three\n\n");
     EXPECT_GE(reads, 3);  // the pieces arrived apart, not as one buffered answer
-    EXPECT_TRUE(h.wait_until_idle());
+    EXPECT_TRUE(h.waitUntilIdle());
     EXPECT_EQ(h.resources.size(), 0u);
 }
 
@@ -125,7 +125,7 @@ TEST(HttpPluginTest, SendsMethodHeadersAndBinaryBody) {
     auto head = h.call("plugin:http|fetch_send", {{"rid", *rid}});
     ASSERT_TRUE(head.ok()) << head.message();
     EXPECT_EQ((*head)["status"], 201);
-    EXPECT_EQ(h.read_all((*head)["rid"].get<std::uint64_t>()), "{\"size\":7}");
+    EXPECT_EQ(h.readAll((*head)["rid"].get<std::uint64_t>()), "{\"size\":7}");
     const auto requests = server.requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].method, "PUT");
@@ -150,20 +150,20 @@ TEST(HttpPluginTest, NoContentEndsAtOnce) {
 }
 
 TEST(HttpPluginTest, CancellingMidBodyFreesTheConnection) {
-    std::promise<bool> peer_closed;
-    LoopbackHttpServer server([&peer_closed](const ReceivedRequest&, Connection& c) {
+    std::promise<bool> peerClosed;
+    LoopbackHttpServer server([&peerClosed](const ReceivedRequest&, Connection& c) {
         c.write("HTTP/1.1 200 OK\r\nContent-Length: 100000000\r\n\r\n");
         c.write(std::string(64 * 1024, 'x'));
-        peer_closed.set_value(c.peer_closed_within(5000));
+        peerClosed.set_value(c.peerClosedWithin(5000));
     });
     Harness h(server.port());
     auto rid = h.fetch(server.url("/big"));
     auto head = h.call("plugin:http|fetch_send", {{"rid", *rid}});
     ASSERT_TRUE(head.ok()) << head.message();
-    const auto body_rid = (*head)["rid"];
+    const auto bodyRid = (*head)["rid"];
     std::size_t received = 0;
     while (received < 64 * 1024) {  // everything the server sent before it stalled
-        auto chunk = h.call("plugin:http|fetch_read_body", {{"rid", body_rid}});
+        auto chunk = h.call("plugin:http|fetch_read_body", {{"rid", bodyRid}});
         ASSERT_TRUE(chunk.ok());
         ASSERT_EQ(chunk->get_binary().back(), 0);
         received += chunk->get_binary().size() - 1;
@@ -171,23 +171,23 @@ TEST(HttpPluginTest, CancellingMidBodyFreesTheConnection) {
 
     // A read waiting for bytes that never come is answered by the cancellation.
     std::promise<Result<Value>> pending;
-    h.router.invoke("plugin:http|fetch_read_body", {{"rid", body_rid}},
+    h.router.invoke("plugin:http|fetch_read_body", {{"rid", bodyRid}},
                     [&pending](Result<Value> r) { pending.set_value(std::move(r)); });
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_TRUE(h.call("plugin:http|fetch_cancel_body", {{"rid", body_rid}}).ok());
+    EXPECT_TRUE(h.call("plugin:http|fetch_cancel_body", {{"rid", bodyRid}}).ok());
 
     auto cancelled = pending.get_future();
     ASSERT_EQ(cancelled.wait_for(std::chrono::seconds(5)), std::future_status::ready);
     auto result = cancelled.get();
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.message(), kCancelled);
-    EXPECT_TRUE(h.wait_until_idle());
+    EXPECT_TRUE(h.waitUntilIdle());
     EXPECT_EQ(h.resources.size(), 0u);
-    EXPECT_TRUE(peer_closed.get_future().get());  // the socket was really closed
+    EXPECT_TRUE(peerClosed.get_future().get());  // the socket was really closed
 }
 
 TEST(HttpPluginTest, CancellingBeforeTheHeadFailsTheSend) {
-    LoopbackHttpServer server([](const ReceivedRequest&, Connection& c) { (void)c.peer_closed_within(3000); });
+    LoopbackHttpServer server([](const ReceivedRequest&, Connection& c) { (void)c.peerClosedWithin(3000); });
     Harness h(server.port());
     auto rid = h.fetch(server.url("/slow"));
     std::promise<Result<Value>> sent;
@@ -197,19 +197,19 @@ TEST(HttpPluginTest, CancellingBeforeTheHeadFailsTheSend) {
     auto result = sent.get_future().get();
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.message(), kCancelled);
-    EXPECT_TRUE(h.wait_until_idle());
+    EXPECT_TRUE(h.waitUntilIdle());
     EXPECT_EQ(h.resources.size(), 0u);
 }
 
 TEST(HttpPluginTest, RefusedConnectionFailsTheSend) {
-    const auto port = testing::closed_port();
+    const auto port = testing::closedPort();
     Harness h(port);
     auto rid = h.fetch("http://127.0.0.1:" + std::to_string(port) + "/api/iam/login", "POST");
     ASSERT_TRUE(rid.ok());
     auto head = h.call("plugin:http|fetch_send", {{"rid", *rid}});
     ASSERT_FALSE(head.ok());
     EXPECT_NE(head.message().find("onnect"), std::string::npos) << head.message();
-    EXPECT_TRUE(h.wait_until_idle());
+    EXPECT_TRUE(h.waitUntilIdle());
     EXPECT_EQ(h.resources.size(), 0u);
 }
 

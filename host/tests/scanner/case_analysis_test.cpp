@@ -19,7 +19,7 @@ struct Expected {
     Strings reasons;
 };
 
-void expect_candidate(const CaseCandidate& c, const Expected& e) {
+void expectCandidate(const CaseCandidate& c, const Expected& e) {
     EXPECT_EQ(c.role, e.role);
     EXPECT_EQ(c.stage, e.stage);
     EXPECT_EQ(c.confidence, e.confidence);
@@ -32,8 +32,8 @@ TEST(CandidateFromDirectory, WorkedExamples) {
     struct Case {
         std::string folder;
         Strings files;
-        std::string suggested_name;
-        std::optional<std::string> case_number;
+        std::string suggestedName;
+        std::optional<std::string> caseNumber;
         Expected expected;
     };
     const Case cases[] = {
@@ -68,16 +68,16 @@ TEST(CandidateFromDirectory, WorkedExamples) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.folder + " with " + std::to_string(c.files.size()) + " files");
         testing::TempDir tmp;
-        for (const auto& f : c.files) testing::write_file(tmp / c.folder / f, "1234");
-        auto candidate = candidate_from_directory(tmp / c.folder, {});
+        for (const auto& f : c.files) testing::writeFile(tmp / c.folder / f, "1234");
+        auto candidate = candidateFromDirectory(tmp / c.folder, {});
         ASSERT_TRUE(candidate.has_value());
-        expect_candidate(*candidate, c.expected);
-        EXPECT_EQ(candidate->suggested_name, c.suggested_name);
-        EXPECT_EQ(candidate->case_number, c.case_number);
-        EXPECT_EQ(candidate->folder_name, c.folder);
-        EXPECT_EQ(candidate->file_count, c.files.size());
-        EXPECT_EQ(candidate->total_bytes, 4 * c.files.size());
-        EXPECT_EQ(candidate->source_path, (tmp / c.folder).string());
+        expectCandidate(*candidate, c.expected);
+        EXPECT_EQ(candidate->suggestedName, c.suggestedName);
+        EXPECT_EQ(candidate->caseNumber, c.caseNumber);
+        EXPECT_EQ(candidate->folderName, c.folder);
+        EXPECT_EQ(candidate->fileCount, c.files.size());
+        EXPECT_EQ(candidate->totalBytes, 4 * c.files.size());
+        EXPECT_EQ(candidate->sourcePath, (tmp / c.folder).string());
     }
 }
 
@@ -86,55 +86,55 @@ TEST(CandidateFromDirectory, StatisticsSamplesAndScanReasons) {
     const fs::path folder = tmp / "甲公司诉乙公司";
     const long times[] = {1700000000, 1710000000, 1690000000, 1705000000, 1701000000, 1702000000, 1703000000};
     for (int i = 0; i < 7; ++i) {
-        const auto file = testing::write_file(folder / ("证据" + std::to_string(i) + ".pdf"), std::string(i + 1, 'x'));
-        testing::set_mtime(file, times[i]);
+        const auto file = testing::writeFile(folder / ("证据" + std::to_string(i) + ".pdf"), std::string(i + 1, 'x'));
+        testing::setMtime(file, times[i]);
     }
-    testing::write_file(folder / "说明.rtf", "not recognised");
-    auto c = candidate_from_directory(folder, {"位于「2023」分组内，自动下钻识别"});
+    testing::writeFile(folder / "说明.rtf", "not recognised");
+    auto c = candidateFromDirectory(folder, {"位于「2023」分组内，自动下钻识别"});
     ASSERT_TRUE(c.has_value());
-    EXPECT_EQ(c->file_count, 7u);
-    EXPECT_EQ(c->total_bytes, 28u);
-    EXPECT_EQ(c->latest_modified, 1710000000);
-    EXPECT_EQ(c->sample_files.size(), 5u);
+    EXPECT_EQ(c->fileCount, 7u);
+    EXPECT_EQ(c->totalBytes, 28u);
+    EXPECT_EQ(c->latestModified, 1710000000);
+    EXPECT_EQ(c->sampleFiles.size(), 5u);
     EXPECT_EQ(c->reasons.front(), "位于「2023」分组内，自动下钻识别");
     EXPECT_EQ(c->reasons.at(1), "目录名包含常见案件特征");
 }
 
 TEST(CandidateFromDirectory, CountsOnlyRecognisedRegularFiles) {
     testing::TempDir tmp;
-    testing::write_file(tmp / "outside/判决书.pdf");
-    testing::write_file(tmp / "仅音频/录音.mp3");
-    testing::write_file(tmp / "仅音频/setup.exe");
-    testing::write_file(tmp / "大写/起诉状.PDF");
+    testing::writeFile(tmp / "outside/判决书.pdf");
+    testing::writeFile(tmp / "仅音频/录音.mp3");
+    testing::writeFile(tmp / "仅音频/setup.exe");
+    testing::writeFile(tmp / "大写/起诉状.PDF");
     fs::create_directories(tmp / "链接");
     fs::create_symlink(tmp / "outside/判决书.pdf", tmp / "链接/判决书.pdf");
-    testing::write_file(tmp / "隐藏/.git/a.pdf");
-    testing::write_file(tmp / "隐藏/node_modules/b.pdf");
+    testing::writeFile(tmp / "隐藏/.git/a.pdf");
+    testing::writeFile(tmp / "隐藏/node_modules/b.pdf");
 
-    EXPECT_FALSE(candidate_from_directory(tmp / "仅音频", {}).has_value());
-    EXPECT_FALSE(candidate_from_directory(tmp / "链接", {}).has_value());
-    EXPECT_FALSE(candidate_from_directory(tmp / "隐藏", {}).has_value());
-    EXPECT_FALSE(candidate_from_directory(tmp / "不存在", {}).has_value());
-    auto upper = candidate_from_directory(tmp / "大写", {});
+    EXPECT_FALSE(candidateFromDirectory(tmp / "仅音频", {}).has_value());
+    EXPECT_FALSE(candidateFromDirectory(tmp / "链接", {}).has_value());
+    EXPECT_FALSE(candidateFromDirectory(tmp / "隐藏", {}).has_value());
+    EXPECT_FALSE(candidateFromDirectory(tmp / "不存在", {}).has_value());
+    auto upper = candidateFromDirectory(tmp / "大写", {});
     ASSERT_TRUE(upper.has_value());
     EXPECT_EQ(upper->role, "原告代理");
 }
 
 TEST(CandidateFromDirectory, FilesBelowSixLevelsAreNotCounted) {
     testing::TempDir tmp;
-    testing::write_file(tmp / "案/1/2/3/4/5/six.pdf");     // six levels below the folder
-    testing::write_file(tmp / "案/1/2/3/4/5/6/seven.pdf");  // seven
-    auto c = candidate_from_directory(tmp / "案", {});
+    testing::writeFile(tmp / "案/1/2/3/4/5/six.pdf");     // six levels below the folder
+    testing::writeFile(tmp / "案/1/2/3/4/5/6/seven.pdf");  // seven
+    auto c = candidateFromDirectory(tmp / "案", {});
     ASSERT_TRUE(c.has_value());
-    EXPECT_EQ(c->file_count, 1u);
-    EXPECT_EQ(c->sample_files, Strings{"six.pdf"});
+    EXPECT_EQ(c->fileCount, 1u);
+    EXPECT_EQ(c->sampleFiles, Strings{"six.pdf"});
 }
 
 TEST(CandidateFolderName, UnnamedWhenThereIsNoUsableName) {
     testing::TempDir tmp;
-    EXPECT_EQ(candidate_folder_name("/"), "未命名案件");
-    EXPECT_EQ(candidate_folder_name("/srv/\xFF\xFE"), "未命名案件");
-    EXPECT_EQ(candidate_folder_name("/srv/  甲公司 /"), "甲公司");
+    EXPECT_EQ(candidateFolderName("/"), "未命名案件");
+    EXPECT_EQ(candidateFolderName("/srv/\xFF\xFE"), "未命名案件");
+    EXPECT_EQ(candidateFolderName("/srv/  甲公司 /"), "甲公司");
 }
 
 TEST(SuggestCaseName, StripsNumberingAndBrackets) {
@@ -153,7 +153,7 @@ TEST(SuggestCaseName, StripsNumberingAndBrackets) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.folder);
-        EXPECT_EQ(suggest_case_name(c.folder), c.suggested);
+        EXPECT_EQ(suggestCaseName(c.folder), c.suggested);
     }
 }
 
@@ -173,22 +173,22 @@ TEST(FindCaseNumber, TakesTheFirstBracketedNumberWithACourtCode) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.folder);
-        EXPECT_EQ(find_case_number(c.folder), c.number);
+        EXPECT_EQ(findCaseNumber(c.folder), c.number);
     }
 }
 
 TEST(InferRoleAndStage, FirstMatchingRuleWins) {
-    EXPECT_EQ(infer_role("答辩状 会见笔录"), "刑事辩护");
-    EXPECT_EQ(infer_role("原告 被告"), "被告代理");
-    EXPECT_EQ(infer_role("诉讼请求"), "原告代理");
-    EXPECT_EQ(infer_role("合同"), "待确认");
-    EXPECT_EQ(infer_stage("一审 执行"), "执行");
-    EXPECT_EQ(infer_stage("二审 开庭"), "二审");
-    EXPECT_EQ(infer_stage("拘留决定"), "侦查");
-    EXPECT_EQ(infer_stage("举证通知书"), "举证期");
-    EXPECT_EQ(infer_stage("仲裁申请"), "仲裁");
-    EXPECT_EQ(infer_stage("受理通知"), "立案");
-    EXPECT_EQ(infer_stage("合同"), "材料整理");
+    EXPECT_EQ(inferRole("答辩状 会见笔录"), "刑事辩护");
+    EXPECT_EQ(inferRole("原告 被告"), "被告代理");
+    EXPECT_EQ(inferRole("诉讼请求"), "原告代理");
+    EXPECT_EQ(inferRole("合同"), "待确认");
+    EXPECT_EQ(inferStage("一审 执行"), "执行");
+    EXPECT_EQ(inferStage("二审 开庭"), "二审");
+    EXPECT_EQ(inferStage("拘留决定"), "侦查");
+    EXPECT_EQ(inferStage("举证通知书"), "举证期");
+    EXPECT_EQ(inferStage("仲裁申请"), "仲裁");
+    EXPECT_EQ(inferStage("受理通知"), "立案");
+    EXPECT_EQ(inferStage("合同"), "材料整理");
 }
 
 }  // namespace

@@ -14,10 +14,10 @@ namespace fs = std::filesystem;
 using Strings = std::vector<std::string>;
 
 // folder path relative to the root (empty: the root) -> the reasons the scan put first.
-std::map<std::string, Strings> candidates_by_folder(const ScanResult& result, const fs::path& root) {
+std::map<std::string, Strings> candidatesByFolder(const ScanResult& result, const fs::path& root) {
     std::map<std::string, Strings> found;
     for (const auto& c : result.candidates) {
-        std::string relative = fs::path(c.source_path).lexically_relative(root).string();
+        std::string relative = fs::path(c.sourcePath).lexically_relative(root).string();
         if (relative == ".") relative.clear();
         found[relative] = c.reasons;
     }
@@ -30,7 +30,7 @@ TEST(ScanRoot, FindsCaseRootsTwoLevelsDown) {
         std::string root_name;
         Strings files;                              // relative to the root; each makes its folders
         std::map<std::string, Strings> candidates;  // folder -> leading reasons (scan's, then first own)
-        std::uint64_t scanned_folders;
+        std::uint64_t scannedFolders;
     };
     const Case cases[] = {
         {"grouping root with two signalled cases",
@@ -84,12 +84,12 @@ TEST(ScanRoot, FindsCaseRootsTwoLevelsDown) {
         testing::TempDir tmp;
         const fs::path root = tmp / c.root_name;
         fs::create_directories(root);
-        for (const auto& f : c.files) testing::write_file(root / f);
-        auto result = scan_root(root.string());
+        for (const auto& f : c.files) testing::writeFile(root / f);
+        auto result = scanRoot(root.string());
         ASSERT_TRUE(result.ok()) << result.message();
         EXPECT_EQ(result->root_path, root.string());
-        EXPECT_EQ(result->scanned_folders, c.scanned_folders);
-        auto found = candidates_by_folder(*result, root);
+        EXPECT_EQ(result->scannedFolders, c.scannedFolders);
+        auto found = candidatesByFolder(*result, root);
         // Compare only as many leading reasons as the case names.
         for (auto& [folder, reasons] : found) {
             const auto it = c.candidates.find(folder);
@@ -97,8 +97,8 @@ TEST(ScanRoot, FindsCaseRootsTwoLevelsDown) {
         }
         EXPECT_EQ(found, c.candidates);
         std::uint64_t files = 0;
-        for (const auto& cand : result->candidates) files += cand.file_count;
-        EXPECT_EQ(result->scanned_files, files);
+        for (const auto& cand : result->candidates) files += cand.fileCount;
+        EXPECT_EQ(result->scannedFiles, files);
     }
 }
 
@@ -106,15 +106,15 @@ TEST(ScanRoot, IgnoredFoldersAreNeitherListedNorWalked) {
     testing::TempDir tmp;
     const fs::path root = tmp / "在办案件";
     for (const char* ignored : {".git", "node_modules", "__MACOSX", ".隐藏案件纠纷"}) {
-        testing::write_file(root / ignored / "甲公司诉乙公司纠纷/起诉状.pdf");
+        testing::writeFile(root / ignored / "甲公司诉乙公司纠纷/起诉状.pdf");
     }
-    testing::write_file(root / "甲公司诉乙公司纠纷/.git/objects.pdf");
-    testing::write_file(root / "甲公司诉乙公司纠纷/起诉状.pdf");
-    auto result = scan_root(root.string());
+    testing::writeFile(root / "甲公司诉乙公司纠纷/.git/objects.pdf");
+    testing::writeFile(root / "甲公司诉乙公司纠纷/起诉状.pdf");
+    auto result = scanRoot(root.string());
     ASSERT_TRUE(result.ok());
-    EXPECT_EQ(result->scanned_folders, 1u);
+    EXPECT_EQ(result->scannedFolders, 1u);
     ASSERT_EQ(result->candidates.size(), 1u);
-    EXPECT_EQ(result->candidates[0].file_count, 1u);
+    EXPECT_EQ(result->candidates[0].fileCount, 1u);
 }
 
 TEST(ScanRoot, SimilarNamesAreMarkedForReview) {
@@ -122,32 +122,32 @@ TEST(ScanRoot, SimilarNamesAreMarkedForReview) {
     const fs::path root = tmp / "在办案件";
     const Strings files = {"起诉状.pdf", "证据目录.pdf", "传票.pdf", "判决书.pdf", "代理词.docx"};
     for (const char* folder : {"甲公司（一审）", "甲公司 一审", "乙公司诉丙公司纠纷"}) {
-        for (const auto& f : files) testing::write_file(root / folder / f);
+        for (const auto& f : files) testing::writeFile(root / folder / f);
     }
-    auto result = scan_root(root.string());
+    auto result = scanRoot(root.string());
     ASSERT_TRUE(result.ok());
     ASSERT_EQ(result->candidates.size(), 3u);
     // Sorted by confidence, then name byte-wise: the untouched candidate leads.
-    EXPECT_EQ(result->candidates[0].suggested_name, "乙公司诉丙公司纠纷");
+    EXPECT_EQ(result->candidates[0].suggestedName, "乙公司诉丙公司纠纷");
     EXPECT_EQ(result->candidates[0].status, "ready");
     for (std::size_t i = 1; i < 3; ++i) {
         const auto& c = result->candidates[i];
-        SCOPED_TRACE(c.suggested_name);
+        SCOPED_TRACE(c.suggestedName);
         EXPECT_EQ(c.status, "review");
         EXPECT_EQ(c.confidence, 74);
         EXPECT_TRUE(c.selected);
         EXPECT_EQ(c.reasons.back(), "发现相似案件目录，请确认是否重复");
     }
-    EXPECT_LT(result->candidates[1].suggested_name, result->candidates[2].suggested_name);
+    EXPECT_LT(result->candidates[1].suggestedName, result->candidates[2].suggestedName);
 }
 
 TEST(ScanRoot, RefusesMissingRootsAndFiles) {
     testing::TempDir tmp;
-    testing::write_file(tmp / "a.pdf");
-    auto missing = scan_root((tmp / "missing").string());
+    testing::writeFile(tmp / "a.pdf");
+    auto missing = scanRoot((tmp / "missing").string());
     ASSERT_FALSE(missing.ok());
     EXPECT_EQ(missing.message(), "选择的文件夹不存在，请重新选择。");
-    auto file = scan_root((tmp / "a.pdf").string());
+    auto file = scanRoot((tmp / "a.pdf").string());
     ASSERT_FALSE(file.ok());
     EXPECT_EQ(file.message(), "请选择一个文件夹，而不是单个文件。");
 }
@@ -155,15 +155,15 @@ TEST(ScanRoot, RefusesMissingRootsAndFiles) {
 TEST(ScanRoot, FolderNamesThatAreNotUtf8) {
     testing::TempDir tmp;
     const fs::path root = tmp / "在办案件";
-    testing::write_file(root / "\xB0\xB8\xBC\xFE/\xC6\xF0.pdf");  // GBK bytes
-    testing::write_file(root / "甲公司诉乙公司纠纷/起诉状.pdf");
-    auto result = scan_root(root.string());
+    testing::writeFile(root / "\xB0\xB8\xBC\xFE/\xC6\xF0.pdf");  // GBK bytes
+    testing::writeFile(root / "甲公司诉乙公司纠纷/起诉状.pdf");
+    auto result = scanRoot(root.string());
     ASSERT_TRUE(result.ok());
     ASSERT_EQ(result->candidates.size(), 2u);
     const auto& unnamed = result->candidates[1];
-    EXPECT_EQ(unnamed.folder_name, "未命名案件");
-    EXPECT_EQ(unnamed.source_path, root.string() + "/\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
-    EXPECT_EQ(unnamed.sample_files.at(0), "\xEF\xBF\xBD\xEF\xBF\xBD.pdf");
+    EXPECT_EQ(unnamed.folderName, "未命名案件");
+    EXPECT_EQ(unnamed.sourcePath, root.string() + "/\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
+    EXPECT_EQ(unnamed.sampleFiles.at(0), "\xEF\xBF\xBD\xEF\xBF\xBD.pdf");
 }
 
 // Permission bits only stop an unprivileged reader, so these checks run as one.
@@ -172,12 +172,12 @@ protected:
     void SetUp() override {
         fs::permissions(tmp.path(), fs::perms::all & ~fs::perms::others_write & ~fs::perms::group_write);
         root = tmp / "在办案件";
-        testing::write_file(root / "甲公司诉乙公司纠纷/起诉状.pdf");
-        testing::write_file(root / "丙公司诉丁公司纠纷/起诉状.pdf");
-        testing::write_file(root / "丙公司诉丁公司纠纷/锁住/判决书.pdf");
+        testing::writeFile(root / "甲公司诉乙公司纠纷/起诉状.pdf");
+        testing::writeFile(root / "丙公司诉丁公司纠纷/起诉状.pdf");
+        testing::writeFile(root / "丙公司诉丁公司纠纷/锁住/判决书.pdf");
     }
-    void run_check(const std::function<bool()>& check) {
-        const auto held = testing::run_unprivileged(check);
+    void runCheck(const std::function<bool()>& check) {
+        const auto held = testing::runUnprivileged(check);
         if (!held.has_value()) GTEST_SKIP() << "no unprivileged user could be taken on to test permission bits";
         EXPECT_TRUE(*held);
     }
@@ -188,21 +188,21 @@ protected:
 TEST_F(UnreadableFolders, AreSkippedBelowTheRoot) {
     fs::permissions(root / "甲公司诉乙公司纠纷", fs::perms::none);
     fs::permissions(root / "丙公司诉丁公司纠纷/锁住", fs::perms::none);
-    const std::string root_text = root.string();
-    run_check([root_text] {
-        auto result = scan_root(root_text);
+    const std::string rootText = root.string();
+    runCheck([rootText] {
+        auto result = scanRoot(rootText);
         // The unreadable case folder is dropped; the locked sub-folder of the other is skipped.
-        return result.ok() && result->scanned_folders == 2 && result->candidates.size() == 1 &&
-               result->candidates[0].file_count == 1;
+        return result.ok() && result->scannedFolders == 2 && result->candidates.size() == 1 &&
+               result->candidates[0].fileCount == 1;
     });
 }
 
 TEST_F(UnreadableFolders, AnUnreadableRootFailsTheScan) {
     fs::permissions(root, fs::perms::owner_all | fs::perms::others_exec);
-    const std::string root_text = root.string();
-    run_check([root_text] {
-        auto result = scan_root(root_text);
-        return !result.ok() && result.message() == "无法读取文件夹 " + root_text + "：Permission denied";
+    const std::string rootText = root.string();
+    runCheck([rootText] {
+        auto result = scanRoot(rootText);
+        return !result.ok() && result.message() == "无法读取文件夹 " + rootText + "：Permission denied";
     });
 }
 

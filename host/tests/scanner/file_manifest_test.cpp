@@ -10,7 +10,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> relative_paths(const std::vector<LocalFileManifestItem>& items) {
+std::vector<std::string> relativePaths(const std::vector<LocalFileManifestItem>& items) {
     std::vector<std::string> paths;
     for (const auto& item : items) paths.push_back(item.relative_path);
     return paths;
@@ -19,33 +19,33 @@ std::vector<std::string> relative_paths(const std::vector<LocalFileManifestItem>
 TEST(ListFiles, DescribesEachRecognisedFile) {
     testing::TempDir tmp;
     const fs::path folder = tmp / "甲公司诉乙公司";
-    const auto file = testing::write_file(folder / "证据材料/证据目录.pdf", std::string(48213, 'x'));
-    testing::set_mtime(file, 1714521600);
-    const auto old = testing::write_file(folder / "notes.MD", "# 笔记");
-    testing::set_mtime(old, -86400);  // before the epoch
+    const auto file = testing::writeFile(folder / "证据材料/证据目录.pdf", std::string(48213, 'x'));
+    testing::setMtime(file, 1714521600);
+    const auto old = testing::writeFile(folder / "notes.MD", "# 笔记");
+    testing::setMtime(old, -86400);  // before the epoch
 
-    auto items = list_files(folder.string());
+    auto items = listFiles(folder.string());
     ASSERT_TRUE(items.ok()) << items.message();
     ASSERT_EQ(items->size(), 2u);
     const auto& notes = (*items)[0];
     EXPECT_EQ(notes.relative_path, "notes.MD");
-    EXPECT_EQ(notes.mime_type, "text/markdown");
-    EXPECT_EQ(notes.modified_at, std::nullopt);
+    EXPECT_EQ(notes.mimeType, "text/markdown");
+    EXPECT_EQ(notes.modifiedAt, std::nullopt);
 
     const auto& evidence = (*items)[1];
     EXPECT_EQ(evidence.name, "证据目录.pdf");
     EXPECT_EQ(evidence.relative_path, "证据材料/证据目录.pdf");
-    EXPECT_EQ(evidence.client_file_id, core::sha256_hex("证据材料/证据目录.pdf"));
-    EXPECT_EQ(evidence.client_file_id.size(), 64u);
-    EXPECT_EQ(evidence.mime_type, "application/pdf");
-    EXPECT_EQ(evidence.size_bytes, 48213u);
-    EXPECT_EQ(evidence.modified_at, 1714521600);
+    EXPECT_EQ(evidence.clientFileId, core::sha256Hex("证据材料/证据目录.pdf"));
+    EXPECT_EQ(evidence.clientFileId.size(), 64u);
+    EXPECT_EQ(evidence.mimeType, "application/pdf");
+    EXPECT_EQ(evidence.sizeBytes, 48213u);
+    EXPECT_EQ(evidence.modifiedAt, 1714521600);
 
     // The ids depend on the path below the folder only.
     fs::rename(folder, tmp / "改名后的文件夹");
-    auto renamed = list_files((tmp / "改名后的文件夹").string());
+    auto renamed = listFiles((tmp / "改名后的文件夹").string());
     ASSERT_TRUE(renamed.ok());
-    EXPECT_EQ((*renamed)[1].client_file_id, evidence.client_file_id);
+    EXPECT_EQ((*renamed)[1].clientFileId, evidence.clientFileId);
 }
 
 TEST(ListFiles, MediaTypesByExtension) {
@@ -73,12 +73,12 @@ TEST(ListFiles, MediaTypesByExtension) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         testing::TempDir tmp;
-        testing::write_file(tmp / c.name);
-        auto items = list_files(tmp.path().string());
+        testing::writeFile(tmp / c.name);
+        auto items = listFiles(tmp.path().string());
         ASSERT_TRUE(items.ok());
         if (c.mime) {
             ASSERT_EQ(items->size(), 1u);
-            EXPECT_EQ((*items)[0].mime_type, c.mime);
+            EXPECT_EQ((*items)[0].mimeType, c.mime);
         } else {
             EXPECT_TRUE(items->empty());
         }
@@ -90,54 +90,54 @@ TEST(ListFiles, SkipsIgnoredFoldersDeepFilesAndLinks) {
     const fs::path folder = tmp / "案";
     for (const char* path : {".hidden/a.pdf", "node_modules/b.pdf", "__macosx/c.pdf", "__MACOSX/d.pdf",
                              "1/2/3/4/5/6/seven-deep.pdf", "1/2/3/4/5/six-deep.pdf", "kept.pdf"}) {
-        testing::write_file(folder / path);
+        testing::writeFile(folder / path);
     }
-    testing::write_file(tmp / "elsewhere/e.pdf");
+    testing::writeFile(tmp / "elsewhere/e.pdf");
     fs::create_symlink(tmp / "elsewhere/e.pdf", folder / "link.pdf");
     fs::create_directory_symlink(tmp / "elsewhere", folder / "linked-folder");
-    auto items = list_files(folder.string());
+    auto items = listFiles(folder.string());
     ASSERT_TRUE(items.ok());
-    EXPECT_EQ(relative_paths(*items), (std::vector<std::string>{"1/2/3/4/5/six-deep.pdf", "kept.pdf"}));
+    EXPECT_EQ(relativePaths(*items), (std::vector<std::string>{"1/2/3/4/5/six-deep.pdf", "kept.pdf"}));
 }
 
 TEST(ListFiles, SortsByteWise) {
     testing::TempDir tmp;
-    for (const char* name : {"a.pdf", "B.pdf", "甲.pdf", "b/a.pdf", "b.pdf"}) testing::write_file(tmp / name);
-    auto items = list_files(tmp.path().string());
+    for (const char* name : {"a.pdf", "B.pdf", "甲.pdf", "b/a.pdf", "b.pdf"}) testing::writeFile(tmp / name);
+    auto items = listFiles(tmp.path().string());
     ASSERT_TRUE(items.ok());
-    EXPECT_EQ(relative_paths(*items), (std::vector<std::string>{"B.pdf", "a.pdf", "b.pdf", "b/a.pdf", "甲.pdf"}));
+    EXPECT_EQ(relativePaths(*items), (std::vector<std::string>{"B.pdf", "a.pdf", "b.pdf", "b/a.pdf", "甲.pdf"}));
 }
 
 TEST(ListFiles, RepairedNamesStillComeOutInByteOrder) {
     // Raw bytes walk in one order; the repaired texts sort in another.
     testing::TempDir tmp;
-    for (const char* name : {"\xC0.pdf", "甲.pdf", "a\\0.pdf", "a/b.pdf"}) testing::write_file(tmp / name);
-    auto items = list_files(tmp.path().string());
+    for (const char* name : {"\xC0.pdf", "甲.pdf", "a\\0.pdf", "a/b.pdf"}) testing::writeFile(tmp / name);
+    auto items = listFiles(tmp.path().string());
     ASSERT_TRUE(items.ok());
-    EXPECT_EQ(relative_paths(*items), (std::vector<std::string>{"a/0.pdf", "a/b.pdf", "甲.pdf", "\xEF\xBF\xBD.pdf"}));
+    EXPECT_EQ(relativePaths(*items), (std::vector<std::string>{"a/0.pdf", "a/b.pdf", "甲.pdf", "\xEF\xBF\xBD.pdf"}));
     EXPECT_EQ((*items)[0].name, "a\\0.pdf");  // the name keeps its backslash
-    EXPECT_EQ((*items)[0].client_file_id, core::sha256_hex("a/0.pdf"));
+    EXPECT_EQ((*items)[0].clientFileId, core::sha256Hex("a/0.pdf"));
 }
 
 TEST(ListFiles, NamesThatAreNotUtf8AreDecodedLeniently) {
     testing::TempDir tmp;
-    testing::write_file(tmp / "\xB0\xB8\xBC\xFE/\xFF.pdf");  // GBK bytes
-    auto items = list_files(tmp.path().string());
+    testing::writeFile(tmp / "\xB0\xB8\xBC\xFE/\xFF.pdf");  // GBK bytes
+    auto items = listFiles(tmp.path().string());
     ASSERT_TRUE(items.ok());
     ASSERT_EQ(items->size(), 1u);
     const std::string expected = "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD/\xEF\xBF\xBD.pdf";
     EXPECT_EQ((*items)[0].relative_path, expected);
-    EXPECT_EQ((*items)[0].client_file_id, core::sha256_hex(expected));
+    EXPECT_EQ((*items)[0].clientFileId, core::sha256Hex(expected));
 }
 
 TEST(ListFiles, EmptyAndMissingFolders) {
     testing::TempDir tmp;
-    auto empty = list_files(tmp.path().string());
+    auto empty = listFiles(tmp.path().string());
     ASSERT_TRUE(empty.ok());
     EXPECT_TRUE(empty->empty());
-    testing::write_file(tmp / "a.pdf");
+    testing::writeFile(tmp / "a.pdf");
     for (const auto& path : {tmp / "missing", tmp / "a.pdf"}) {
-        auto missing = list_files(path.string());
+        auto missing = listFiles(path.string());
         ASSERT_FALSE(missing.ok());
         EXPECT_EQ(missing.message(), "案件源文件夹不存在，无法同步文件清单。");
     }

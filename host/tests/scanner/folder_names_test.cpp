@@ -17,7 +17,7 @@ TEST(IsIgnoredDirectory, HiddenToolAndCacheFolders) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(is_ignored_directory(c.name), c.ignored);
+        EXPECT_EQ(isIgnoredDirectory(c.name), c.ignored);
     }
 }
 
@@ -32,7 +32,7 @@ TEST(IsYearPrefixed, FourDigitsBeginningWith20) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(is_year_prefixed(c.name), c.year);
+        EXPECT_EQ(isYearPrefixed(c.name), c.year);
     }
 }
 
@@ -60,16 +60,16 @@ TEST(HasCaseNameSignal, TellsCasesFromGroups) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(has_case_name_signal(c.name), c.signal);
+        EXPECT_EQ(hasCaseNameSignal(c.name), c.signal);
     }
 }
 
 TEST(IsGroupingFolder, ShortNamesWithAGroupingWord) {
-    EXPECT_TRUE(is_grouping_folder("已结案件"));
-    EXPECT_TRUE(is_grouping_folder("2023归档"));
-    EXPECT_TRUE(is_grouping_folder("客户资料归档整理"));      // eight characters
-    EXPECT_FALSE(is_grouping_folder("客户资料归档整理清单"));  // ten characters
-    EXPECT_FALSE(is_grouping_folder("证据"));
+    EXPECT_TRUE(isGroupingFolder("已结案件"));
+    EXPECT_TRUE(isGroupingFolder("2023归档"));
+    EXPECT_TRUE(isGroupingFolder("客户资料归档整理"));      // eight characters
+    EXPECT_FALSE(isGroupingFolder("客户资料归档整理清单"));  // ten characters
+    EXPECT_FALSE(isGroupingFolder("证据"));
 }
 
 }  // namespace

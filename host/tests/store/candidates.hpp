@@ -8,18 +8,18 @@
 
 namespace tavio::testing {
 
-inline scanner::CaseCandidate candidate(const std::string& source_path, const std::string& name, bool selected = true,
-                                        std::uint64_t file_count = 3,
-                                        std::optional<std::int64_t> latest_modified = 1700000000) {
+inline scanner::CaseCandidate candidate(const std::string& sourcePath, const std::string& name, bool selected = true,
+                                        std::uint64_t fileCount = 3,
+                                        std::optional<std::int64_t> latestModified = 1700000000) {
     scanner::CaseCandidate c;
-    c.id = core::new_uuid_v4();
-    c.source_path = source_path;
-    c.folder_name = name;
-    c.suggested_name = name;
+    c.id = core::newUuidV4();
+    c.sourcePath = sourcePath;
+    c.folderName = name;
+    c.suggestedName = name;
     c.role = "原告代理";
     c.stage = "一审";
-    c.file_count = file_count;
-    c.latest_modified = latest_modified;
+    c.fileCount = fileCount;
+    c.latestModified = latestModified;
     c.confidence = 90;
     c.status = "ready";
     c.selected = selected;

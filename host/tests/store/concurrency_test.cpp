@@ -16,7 +16,7 @@ namespace {
 // half-done, and the registry stays readable.
 TEST(RegistryConcurrency, ProcessesWritingAtOnceAllLand) {
     testing::TempHome home;
-    ASSERT_TRUE(read_cases().ok());
+    ASSERT_TRUE(readCases().ok());
     constexpr int kProcesses = 4;
     constexpr int kCasesEach = 25;
     int start[2];
@@ -34,11 +34,11 @@ TEST(RegistryConcurrency, ProcessesWritingAtOnceAllLand) {
                 batch.push_back(testing::candidate("/srv/p" + std::to_string(p) + "/case" + std::to_string(i),
                                                    "案件" + std::to_string(i)));
             }
-            auto imported = create_or_update_cases(batch);
+            auto imported = createOrUpdateCases(batch);
             if (!imported.ok() || imported->created != kCasesEach) ::_exit(1);
             std::vector<CloudCaseBinding> bindings;
             for (const auto& c : imported->cases) bindings.push_back({c.id, "cloud-" + c.id});
-            ::_exit(bind_cloud_cases(bindings).ok() ? 0 : 1);
+            ::_exit(bindCloudCases(bindings).ok() ? 0 : 1);
         }
         children.push_back(child);
     }
@@ -49,14 +49,14 @@ TEST(RegistryConcurrency, ProcessesWritingAtOnceAllLand) {
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
-    auto all = read_cases();
+    auto all = readCases();
     ASSERT_TRUE(all.ok()) << all.message();
     EXPECT_EQ(all->size(), static_cast<std::size_t>(kProcesses * kCasesEach));
     std::set<std::string> paths;
     for (const auto& c : *all) {
-        paths.insert(c.source_path);
-        EXPECT_EQ(c.sync_status, "synced");
-        EXPECT_EQ(c.cloud_case_id, "cloud-" + c.id);
+        paths.insert(c.sourcePath);
+        EXPECT_EQ(c.syncStatus, "synced");
+        EXPECT_EQ(c.cloudCaseId, "cloud-" + c.id);
     }
     EXPECT_EQ(paths.size(), all->size());
 }

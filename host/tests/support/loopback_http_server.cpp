@@ -20,7 +20,7 @@ bool Connection::write(std::string_view bytes) {
     return true;
 }
 
-bool Connection::peer_closed_within(int ms) {
+bool Connection::peerClosedWithin(int ms) {
     pollfd p{fd_, POLLIN, 0};
     const int waited = ::poll(&p, 1, ms);
     if (waited <= 0) return false;
@@ -30,7 +30,7 @@ bool Connection::peer_closed_within(int ms) {
 
 namespace {
 
-int listen_on_loopback(std::uint16_t* port) {
+int listenOnLoopback(std::uint16_t* port) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     int one = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
@@ -51,16 +51,16 @@ int listen_on_loopback(std::uint16_t* port) {
 
 }  // namespace
 
-std::uint16_t closed_port() {
+std::uint16_t closedPort() {
     std::uint16_t port = 0;
-    ::close(listen_on_loopback(&port));
+    ::close(listenOnLoopback(&port));
     return port;
 }
 
 LoopbackHttpServer::LoopbackHttpServer(Handler handler, std::uint16_t port) : handler_(std::move(handler)) {
     port_ = port;
-    listener_ = listen_on_loopback(&port_);
-    if (listener_ >= 0) acceptor_ = std::thread([this] { accept_loop(); });
+    listener_ = listenOnLoopback(&port_);
+    if (listener_ >= 0) acceptor_ = std::thread([this] { acceptLoop(); });
 }
 
 LoopbackHttpServer::~LoopbackHttpServer() {
@@ -72,7 +72,7 @@ LoopbackHttpServer::~LoopbackHttpServer() {
     }
     {
         std::lock_guard lock(mutex_);
-        for (int fd : open_fds_) ::shutdown(fd, SHUT_RDWR);  // wakes connections waiting for a request
+        for (int fd : openFds_) ::shutdown(fd, SHUT_RDWR);  // wakes connections waiting for a request
     }
     for (auto& worker : workers_) worker.join();
 }
@@ -82,7 +82,7 @@ std::vector<ReceivedRequest> LoopbackHttpServer::requests() const {
     return requests_;
 }
 
-void LoopbackHttpServer::accept_loop() {
+void LoopbackHttpServer::acceptLoop() {
     while (!stopping_) {
         const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0) {
@@ -90,7 +90,7 @@ void LoopbackHttpServer::accept_loop() {
             continue;
         }
         std::lock_guard lock(mutex_);
-        open_fds_.push_back(fd);
+        openFds_.push_back(fd);
         workers_.emplace_back([this, fd] { serve(fd); });
     }
 }
@@ -100,8 +100,8 @@ void LoopbackHttpServer::serve(int fd) {
     char buffer[65536];
     for (;;) {
         ReceivedRequest request;
-        std::size_t header_end;
-        while ((header_end = data.find("\r\n\r\n")) == std::string::npos) {
+        std::size_t headerEnd;
+        while ((headerEnd = data.find("\r\n\r\n")) == std::string::npos) {
             const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
             if (n <= 0) {
                 forget(fd);
@@ -109,17 +109,17 @@ void LoopbackHttpServer::serve(int fd) {
             }
             data.append(buffer, static_cast<std::size_t>(n));
         }
-        const std::string head = data.substr(0, header_end);
-        data.erase(0, header_end + 4);
-        std::size_t line_end = head.find("\r\n");
-        const std::string request_line = head.substr(0, line_end);
-        const auto first_space = request_line.find(' ');
-        const auto second_space = request_line.find(' ', first_space + 1);
-        request.method = request_line.substr(0, first_space);
-        request.target = request_line.substr(first_space + 1, second_space - first_space - 1);
-        while (line_end != std::string::npos && line_end < head.size()) {
-            const auto next = head.find("\r\n", line_end + 2);
-            const std::string line = head.substr(line_end + 2, next == std::string::npos ? std::string::npos : next - line_end - 2);
+        const std::string head = data.substr(0, headerEnd);
+        data.erase(0, headerEnd + 4);
+        std::size_t lineEnd = head.find("\r\n");
+        const std::string requestLine = head.substr(0, lineEnd);
+        const auto firstSpace = requestLine.find(' ');
+        const auto secondSpace = requestLine.find(' ', firstSpace + 1);
+        request.method = requestLine.substr(0, firstSpace);
+        request.target = requestLine.substr(firstSpace + 1, secondSpace - firstSpace - 1);
+        while (lineEnd != std::string::npos && lineEnd < head.size()) {
+            const auto next = head.find("\r\n", lineEnd + 2);
+            const std::string line = head.substr(lineEnd + 2, next == std::string::npos ? std::string::npos : next - lineEnd - 2);
             const auto colon = line.find(':');
             if (colon != std::string::npos) {
                 std::string name = line.substr(0, colon);
@@ -128,7 +128,7 @@ void LoopbackHttpServer::serve(int fd) {
                 value.erase(0, value.find_first_not_of(' '));
                 request.headers[name] = value;
             }
-            line_end = next;
+            lineEnd = next;
         }
         std::size_t length = 0;
         if (auto it = request.headers.find("content-length"); it != request.headers.end()) length = std::stoul(it->second);
@@ -152,7 +152,7 @@ void LoopbackHttpServer::serve(int fd) {
 
 void LoopbackHttpServer::forget(int fd) {
     std::lock_guard lock(mutex_);
-    std::erase(open_fds_, fd);
+    std::erase(openFds_, fd);
     ::close(fd);
 }
 

@@ -27,7 +27,7 @@ public:
     // False once the peer has gone away.
     bool write(std::string_view bytes);
     // True when the peer closed its side (reads 0) within `ms` milliseconds.
-    bool peer_closed_within(int ms);
+    bool peerClosedWithin(int ms);
 
 private:
     int fd_;
@@ -46,7 +46,7 @@ public:
     std::vector<ReceivedRequest> requests() const;
 
 private:
-    void accept_loop();
+    void acceptLoop();
     void serve(int fd);
     void forget(int fd);
 
@@ -58,10 +58,10 @@ private:
     mutable std::mutex mutex_;
     std::vector<std::thread> workers_;
     std::vector<ReceivedRequest> requests_;
-    std::vector<int> open_fds_;
+    std::vector<int> openFds_;
 };
 
 // A port on 127.0.0.1 where nothing listens (bound, then closed).
-std::uint16_t closed_port();
+std::uint16_t closedPort();
 
 }  // namespace tavio::testing

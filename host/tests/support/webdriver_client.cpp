@@ -51,9 +51,9 @@ nlohmann::json WebDriverSession::request(const std::string& method, const std::s
 }
 
 WebDriverSession::WebDriverSession(const std::string& program, const std::vector<std::string>& args) {
-    port_ = closed_port();
-    const std::string port_arg = "--port=" + std::to_string(port_);
-    char* argv[] = {const_cast<char*>("WebKitWebDriver"), const_cast<char*>(port_arg.c_str()), nullptr};
+    port_ = closedPort();
+    const std::string portArg = "--port=" + std::to_string(port_);
+    char* argv[] = {const_cast<char*>("WebKitWebDriver"), const_cast<char*>(portArg.c_str()), nullptr};
     if (posix_spawnp(&driver_, "WebKitWebDriver", nullptr, nullptr, argv, environ) != 0) {
         driver_ = -1;
         error_ = "WebKitWebDriver could not be started (package webkit2gtk-driver)";
@@ -69,14 +69,14 @@ WebDriverSession::WebDriverSession(const std::string& program, const std::vector
          {{"alwaysMatch", {{"webkitgtk:browserOptions", {{"binary", program}, {"args", args}}}}}}}};
     auto created = request("POST", "/session", &capabilities);
     if (created.contains("value") && created["value"].contains("sessionId")) {
-        session_id_ = created["value"]["sessionId"].get<std::string>();
+        sessionId_ = created["value"]["sessionId"].get<std::string>();
     } else {
         error_ = created.dump();
     }
 }
 
 WebDriverSession::~WebDriverSession() {
-    if (!session_id_.empty()) request("DELETE", "/session/" + session_id_, nullptr);
+    if (!sessionId_.empty()) request("DELETE", "/session/" + sessionId_, nullptr);
     if (driver_ > 0) {
         ::kill(driver_, SIGTERM);
         int status = 0;
@@ -84,42 +84,42 @@ WebDriverSession::~WebDriverSession() {
     }
 }
 
-nlohmann::json WebDriverSession::execute_async(const std::string& script) {
+nlohmann::json WebDriverSession::executeAsync(const std::string& script) {
     nlohmann::json body = {{"script", script}, {"args", nlohmann::json::array()}};
-    auto answer = request("POST", "/session/" + session_id_ + "/execute/async", &body);
+    auto answer = request("POST", "/session/" + sessionId_ + "/execute/async", &body);
     return answer.contains("value") ? answer["value"] : answer;
 }
 
 nlohmann::json WebDriverSession::execute(const std::string& script) {
     nlohmann::json body = {{"script", script}, {"args", nlohmann::json::array()}};
-    auto answer = request("POST", "/session/" + session_id_ + "/execute/sync", &body);
+    auto answer = request("POST", "/session/" + sessionId_ + "/execute/sync", &body);
     return answer.contains("value") ? answer["value"] : answer;
 }
 
 std::string WebDriverSession::title() {
-    auto answer = request("GET", "/session/" + session_id_ + "/title", nullptr);
+    auto answer = request("GET", "/session/" + sessionId_ + "/title", nullptr);
     return answer.value("value", "");
 }
 
 void WebDriverSession::navigate(const std::string& url) {
     nlohmann::json body = {{"url", url}};
-    request("POST", "/session/" + session_id_ + "/url", &body);
+    request("POST", "/session/" + sessionId_ + "/url", &body);
 }
 
-void WebDriverSession::set_window_size(int width, int height) {
+void WebDriverSession::setWindowSize(int width, int height) {
     nlohmann::json body = {{"width", width}, {"height", height}};
-    request("POST", "/session/" + session_id_ + "/window/rect", &body);
+    request("POST", "/session/" + sessionId_ + "/window/rect", &body);
 }
 
 std::string WebDriverSession::url() {
-    auto answer = request("GET", "/session/" + session_id_ + "/url", nullptr);
+    auto answer = request("GET", "/session/" + sessionId_ + "/url", nullptr);
     return answer.value("value", "");
 }
 
-std::string WebDriverSession::screenshot_png() {
-    auto answer = request("GET", "/session/" + session_id_ + "/screenshot", nullptr);
+std::string WebDriverSession::screenshotPng() {
+    auto answer = request("GET", "/session/" + sessionId_ + "/screenshot", nullptr);
     if (!answer.contains("value") || !answer["value"].is_string()) return "";
-    auto bytes = core::base64_decode(answer["value"].get<std::string>());
+    auto bytes = core::base64Decode(answer["value"].get<std::string>());
     return bytes ? *bytes : "";
 }
 

@@ -17,26 +17,26 @@ public:
     WebDriverSession(const std::string& program, const std::vector<std::string>& args);
     ~WebDriverSession();
 
-    bool ok() const { return !session_id_.empty(); }
-    pid_t driver_pid() const { return driver_; }
+    bool ok() const { return !sessionId_.empty(); }
+    pid_t driverPid() const { return driver_; }
     void navigate(const std::string& url);
     const std::string& error() const { return error_; }
 
     // Runs an async script (the last argument is the completion callback) and returns its value.
-    nlohmann::json execute_async(const std::string& script);
+    nlohmann::json executeAsync(const std::string& script);
     nlohmann::json execute(const std::string& script);
     std::string title();
-    void set_window_size(int width, int height);
+    void setWindowSize(int width, int height);
     std::string url();
     // PNG bytes of the window's content.
-    std::string screenshot_png();
+    std::string screenshotPng();
 
 private:
     nlohmann::json request(const std::string& method, const std::string& path, const nlohmann::json* body);
 
     pid_t driver_ = -1;
     int port_ = 0;
-    std::string session_id_;
+    std::string sessionId_;
     std::string error_;
 };
 

@@ -25,16 +25,16 @@ namespace fs = std::filesystem;
 using bridge::Value;
 using nlohmann::json;
 
-std::string read_text(const fs::path& path) {
+std::string readText(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream out;
     out << in.rdbuf();
     return out.str();
 }
 
-void write_text(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+void writeText(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
-std::span<const std::uint8_t> bytes_of(const std::string& text) {
+std::span<const std::uint8_t> bytesOf(const std::string& text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
@@ -50,52 +50,52 @@ protected:
             ASSERT_EQ(std::system(command.c_str()), 0) << "minisign is needed (Debian package minisign)";
         }
         package_ = "\x7f" "ELF tavio-desktop 0.2.0 " + std::string(200000, 'p');
-        write_text(dir_ / "package", package_);
+        writeText(dir_ / "package", package_);
         const std::string sign = "minisign -S -s " + (dir_ / "good.key").string() + " -m " + (dir_ / "package").string() +
                                  " -t 'tavio-desktop 0.2.0' </dev/null >/dev/null 2>&1";
         ASSERT_EQ(std::system(sign.c_str()), 0);
-        signature_file_ = read_text(dir_ / "package.minisig");
+        signatureFile_ = readText(dir_ / "package.minisig");
     }
     static void TearDownTestSuite() { fs::remove_all(dir_); }
 
     // The release key setting: base64 of the whole public-key file (152 characters).
-    static std::string key_setting(const char* name) { return core::base64_encode(read_text(dir_ / (std::string(name) + ".pub"))); }
-    static std::string manifest_signature() { return core::base64_encode(signature_file_); }
+    static std::string keySetting(const char* name) { return core::base64Encode(readText(dir_ / (std::string(name) + ".pub"))); }
+    static std::string manifestSignature() { return core::base64Encode(signatureFile_); }
 
     static inline fs::path dir_;
     static inline std::string package_;
-    static inline std::string signature_file_;
+    static inline std::string signatureFile_;
 };
 
 TEST_F(Keys, SignaturesVerifyOnlyForTheRightKeyFileAndComment) {
-    EXPECT_EQ(key_setting("good").size(), 152u);
-    auto key = parse_public_key(key_setting("good"));
+    EXPECT_EQ(keySetting("good").size(), 152u);
+    auto key = parsePublicKey(keySetting("good"));
     ASSERT_TRUE(key.ok()) << key.message();
-    auto other = parse_public_key(key_setting("other"));
+    auto other = parsePublicKey(keySetting("other"));
     ASSERT_TRUE(other.ok());
     // The bare key line is accepted too.
-    const std::string pub = read_text(dir_ / "good.pub");
+    const std::string pub = readText(dir_ / "good.pub");
     const auto line = pub.substr(pub.find('\n') + 1);
-    ASSERT_TRUE(parse_public_key(line.substr(0, line.find('\n'))).ok());
+    ASSERT_TRUE(parsePublicKey(line.substr(0, line.find('\n'))).ok());
 
-    auto signature = parse_signature(manifest_signature());
+    auto signature = parseSignature(manifestSignature());
     ASSERT_TRUE(signature.ok()) << signature.message();
-    EXPECT_EQ(signature->trusted_comment, "tavio-desktop 0.2.0");
-    EXPECT_TRUE(verify_signature(*key, *signature, bytes_of(package_)).ok());
-    EXPECT_TRUE(parse_signature(signature_file_).ok());  // the file text itself
+    EXPECT_EQ(signature->trustedComment, "tavio-desktop 0.2.0");
+    EXPECT_TRUE(verifySignature(*key, *signature, bytesOf(package_)).ok());
+    EXPECT_TRUE(parseSignature(signatureFile_).ok());  // the file text itself
 
     std::string tampered = package_;
     tampered[100] ^= 1;
-    EXPECT_FALSE(verify_signature(*key, *signature, bytes_of(tampered)).ok());
-    EXPECT_FALSE(verify_signature(*other, *signature, bytes_of(package_)).ok());
-    Signature forged_comment = *signature;
-    forged_comment.trusted_comment = "tavio-desktop 9.9.9";
-    EXPECT_FALSE(verify_signature(*key, forged_comment, bytes_of(package_)).ok());
+    EXPECT_FALSE(verifySignature(*key, *signature, bytesOf(tampered)).ok());
+    EXPECT_FALSE(verifySignature(*other, *signature, bytesOf(package_)).ok());
+    Signature forgedComment = *signature;
+    forgedComment.trustedComment = "tavio-desktop 9.9.9";
+    EXPECT_FALSE(verifySignature(*key, forgedComment, bytesOf(package_)).ok());
 
     for (const char* bad : {"", "not base64!", "dW50cnVzdGVkIGNvbW1lbnQ6IHgKeAo="}) {
         SCOPED_TRACE(bad);
-        EXPECT_FALSE(parse_public_key(bad).ok());
-        EXPECT_FALSE(parse_signature(bad).ok());
+        EXPECT_FALSE(parsePublicKey(bad).ok());
+        EXPECT_FALSE(parseSignature(bad).ok());
     }
 }
 
@@ -130,13 +130,13 @@ TEST(ManifestTest, FollowsTheFeedRules) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto release = read_manifest(c.status, c.body, "0.1.2", keys);
+        auto release = readManifest(c.status, c.body, "0.1.2", keys);
         ASSERT_EQ(release.ok(), c.ok) << (release.ok() ? "" : release.message());
         if (c.ok) {
             EXPECT_EQ(release->has_value(), c.found);
         }
     }
-    auto found = read_manifest(200, manifest("0.2.0", "\"2025-05-01T08:00:00Z\"", "linux-x86_64"), "0.1.2", keys);
+    auto found = readManifest(200, manifest("0.2.0", "\"2025-05-01T08:00:00Z\"", "linux-x86_64"), "0.1.2", keys);
     ASSERT_TRUE(found.ok() && found->has_value());
     EXPECT_EQ((*found)->url, "https://files.tavio.cn/t");
     EXPECT_EQ((*found)->notes, "修复若干问题");
@@ -154,20 +154,20 @@ struct RecordingPage : bridge::PageCallbacks {
 class UpdaterFlow : public Keys {
 protected:
     void SetUp() override {
-        install_dir_ = dir_ / ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::create_directories(install_dir_);
-        program_ = install_dir_ / "tavio-desktop";
-        write_text(program_, "old program");
+        installDir_ = dir_ / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::create_directories(installDir_);
+        program_ = installDir_ / "tavio-desktop";
+        writeText(program_, "old program");
         server_ = std::make_unique<testing::LoopbackHttpServer>([this](const testing::ReceivedRequest& r, testing::Connection& c) {
-            std::string body = r.target == "/desktop/latest.json" ? manifest_ : served_package_;
+            std::string body = r.target == "/desktop/latest.json" ? manifest_ : servedPackage_;
             c.write("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
         });
-        served_package_ = package_;
+        servedPackage_ = package_;
         manifest_ = json{{"version", "0.2.0"},
                          {"notes", "新版本"},
                          {"pub_date", "2025-05-01T08:00:00Z"},
                          {"platforms",
-                          {{platform_keys().front(), {{"url", server_->url("/pkg")}, {"signature", manifest_signature()}}}}}}
+                          {{platformKeys().front(), {{"url", server_->url("/pkg")}, {"signature", manifestSignature()}}}}}}
                         .dump();
     }
 
@@ -180,11 +180,11 @@ protected:
     }
 
     // check, then download_and_install; returns the outcome of the install.
-    Result<Value> update_with_key(const std::string& key, std::shared_ptr<RecordingPage> page) {
+    Result<Value> updateWithKey(const std::string& key, std::shared_ptr<RecordingPage> page) {
         UpdaterService service({server_->url("/desktop/latest.json"), key, "0.1.2", program_});
         bridge::ResourceTable resources;
         bridge::Router router{bridge::LocalCommands{}};
-        register_updater(router, service, resources, page);
+        registerUpdater(router, service, resources, page);
         auto found = call(router, "plugin:updater|check", {{"timeout", 15000}});
         if (!found) return found;
         EXPECT_EQ((*found)["version"], "0.2.0");
@@ -193,18 +193,18 @@ protected:
         return call(router, "plugin:updater|download_and_install", {{"rid", (*found)["rid"]}, {"onEvent", "__CHANNEL__:8"}});
     }
 
-    fs::path install_dir_;
+    fs::path installDir_;
     fs::path program_;
     std::string manifest_;
-    std::string served_package_;
+    std::string servedPackage_;
     std::unique_ptr<testing::LoopbackHttpServer> server_;
 };
 
 TEST_F(UpdaterFlow, AGoodReleaseInstallsWithProgress) {
     auto page = std::make_shared<RecordingPage>();
-    auto installed = update_with_key(key_setting("good"), page);
+    auto installed = updateWithKey(keySetting("good"), page);
     ASSERT_TRUE(installed.ok()) << installed.message();
-    EXPECT_EQ(read_text(program_), package_);
+    EXPECT_EQ(readText(program_), package_);
     struct stat info {};
     ASSERT_EQ(::stat(program_.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0755u);
@@ -223,7 +223,7 @@ TEST_F(UpdaterFlow, AGoodReleaseInstallsWithProgress) {
     EXPECT_EQ(r[r.size() - 2]["message"]["event"], "Finished");
     EXPECT_EQ(r.back()["end"], true);
     // Nothing is left beside the program.
-    EXPECT_EQ(std::distance(fs::directory_iterator(install_dir_), fs::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(installDir_), fs::directory_iterator()), 1);
 }
 
 TEST_F(UpdaterFlow, NothingIsInstalledWithoutAValidSignature) {
@@ -233,18 +233,18 @@ TEST_F(UpdaterFlow, NothingIsInstalledWithoutAValidSignature) {
         bool tamper;
     };
     const Case cases[] = {
-        {"wrong key", key_setting("other"), false},
-        {"tampered package", key_setting("good"), true},
+        {"wrong key", keySetting("other"), false},
+        {"tampered package", keySetting("good"), true},
         {"no key configured", "", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        served_package_ = package_;
-        if (c.tamper) served_package_[10] ^= 1;
-        auto installed = update_with_key(c.key, std::make_shared<RecordingPage>());
+        servedPackage_ = package_;
+        if (c.tamper) servedPackage_[10] ^= 1;
+        auto installed = updateWithKey(c.key, std::make_shared<RecordingPage>());
         EXPECT_FALSE(installed.ok());
-        EXPECT_EQ(read_text(program_), "old program");
-        EXPECT_EQ(std::distance(fs::directory_iterator(install_dir_), fs::directory_iterator()), 1);
+        EXPECT_EQ(readText(program_), "old program");
+        EXPECT_EQ(std::distance(fs::directory_iterator(installDir_), fs::directory_iterator()), 1);
     }
 }
 
@@ -252,10 +252,10 @@ TEST_F(UpdaterFlow, NoContentMeansNoUpdate) {
     testing::LoopbackHttpServer empty([](const testing::ReceivedRequest&, testing::Connection& c) {
         c.write("HTTP/1.1 204 No Content\r\n\r\n");
     });
-    UpdaterService service({empty.url("/desktop/latest.json"), key_setting("good"), "0.1.2", program_});
+    UpdaterService service({empty.url("/desktop/latest.json"), keySetting("good"), "0.1.2", program_});
     bridge::ResourceTable resources;
     bridge::Router router{bridge::LocalCommands{}};
-    register_updater(router, service, resources, std::make_shared<RecordingPage>());
+    registerUpdater(router, service, resources, std::make_shared<RecordingPage>());
     auto found = call(router, "plugin:updater|check", {{"timeout", 15000}});
     ASSERT_TRUE(found.ok()) << found.message();
     EXPECT_TRUE(found->is_null());

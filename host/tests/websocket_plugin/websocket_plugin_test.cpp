@@ -86,7 +86,7 @@ struct Harness {
     WebSocketService service;
     bridge::Router router{bridge::LocalCommands{}};
     explicit Harness(std::uint16_t port) {
-        register_websocket(router, service, bridge::HttpScope({bridge::Origin{"http", "127.0.0.1", port}}), page);
+        registerWebsocket(router, service, bridge::HttpScope({bridge::Origin{"http", "127.0.0.1", port}}), page);
     }
     Result<Value> call(const std::string& name, const json& args) {
         std::promise<Result<Value>> done;

@@ -11,14 +11,14 @@ namespace tavio::platform::gtk {
 
 namespace {
 
-bool is_external_scheme(const char* uri) {
+bool isExternalScheme(const char* uri) {
     for (const char* scheme : {"http:", "https:", "mailto:", "tel:"}) {
         if (g_str_has_prefix(uri, scheme)) return true;
     }
     return false;
 }
 
-gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data) {
+gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data) {
     auto& desktop = *static_cast<GtkDesktop*>(data);
     if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
         return FALSE;
@@ -26,21 +26,21 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
     WebKitNavigationAction* action =
         webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-    const std::string own = desktop.web_view_spec().scheme + ":";
+    const std::string own = desktop.webViewSpec().scheme + ":";
     if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
         (g_str_has_prefix(uri, own.c_str()) || std::strcmp(uri, "about:blank") == 0)) {
         return FALSE;
     }
     // The window only ever shows the embedded interface; a page of the web that the
     // user asked for opens in the system's browser instead.
-    if (is_external_scheme(uri) && webkit_navigation_action_is_user_gesture(action)) {
-        (void)desktop.open_url(uri);
+    if (isExternalScheme(uri) && webkit_navigation_action_is_user_gesture(action)) {
+        (void)desktop.openUrl(uri);
     }
     webkit_policy_decision_ignore(decision);
     return TRUE;
 }
 
-gboolean on_permission_request(WebKitWebView*, WebKitPermissionRequest* request, gpointer) {
+gboolean onPermissionRequest(WebKitWebView*, WebKitPermissionRequest* request, gpointer) {
     // Dictation needs the microphone; nothing else is granted.
     if (WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) {
         auto* media = WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request);
@@ -57,30 +57,30 @@ gboolean on_permission_request(WebKitWebView*, WebKitPermissionRequest* request,
     return TRUE;
 }
 
-gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer data) {
-    static_cast<GtkDesktop*>(data)->remember_press(event);
+gboolean onButtonPress(GtkWidget*, GdkEventButton* event, gpointer data) {
+    static_cast<GtkDesktop*>(data)->rememberPress(event);
     return FALSE;
 }
 
-void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer) {
+void onWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer) {
     webkit_web_view_reload(view);
 }
 
-WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer data) {
-    return static_cast<GtkDesktop*>(data)->web_view();
+WebKitWebView* onCreateWebView(WebKitAutomationSession*, gpointer data) {
+    return static_cast<GtkDesktop*>(data)->webView();
 }
 
-void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+void onAutomationStarted(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
     WebKitApplicationInfo* info = webkit_application_info_new();
     webkit_application_info_set_name(info, "tavio-desktop");
     webkit_automation_session_set_application_info(session, info);
     webkit_application_info_unref(info);
-    g_signal_connect(session, "create-web-view", G_CALLBACK(on_create_web_view), data);
+    g_signal_connect(session, "create-web-view", G_CALLBACK(onCreateWebView), data);
 }
 
-void on_activate(GtkApplication* app, gpointer data) { static_cast<GtkDesktop*>(data)->build_window(app); }
+void onActivate(GtkApplication* app, gpointer data) { static_cast<GtkDesktop*>(data)->buildWindow(app); }
 
-void on_control_clicked(GtkButton* button, gpointer data) {
+void onControlClicked(GtkButton* button, gpointer data) {
     auto* window = GTK_WINDOW(data);
     const char* role = static_cast<const char*>(g_object_get_data(G_OBJECT(button), "tavio-role"));
     if (std::strcmp(role, "close") == 0) {
@@ -94,7 +94,7 @@ void on_control_clicked(GtkButton* button, gpointer data) {
     }
 }
 
-GtkWidget* window_controls(GtkWindow* window, const WindowSpec& spec) {
+GtkWidget* windowControls(GtkWindow* window, const WindowSpec& spec) {
     static const char* const kCss =
         ".tavio-window-controls button { min-width: 14px; min-height: 14px; padding: 2px; margin: 0;"
         " border-radius: 50%; border: none; box-shadow: none; background-image: none; }"
@@ -112,8 +112,8 @@ GtkWidget* window_controls(GtkWindow* window, const WindowSpec& spec) {
     gtk_style_context_add_class(gtk_widget_get_style_context(box), "tavio-window-controls");
     gtk_widget_set_halign(box, GTK_ALIGN_START);
     gtk_widget_set_valign(box, GTK_ALIGN_START);
-    gtk_widget_set_margin_start(box, spec.controls_x);
-    gtk_widget_set_margin_top(box, spec.controls_y);
+    gtk_widget_set_margin_start(box, spec.controlsX);
+    gtk_widget_set_margin_top(box, spec.controlsY);
     struct Control {
         const char* role;
         const char* icon;
@@ -127,22 +127,22 @@ GtkWidget* window_controls(GtkWindow* window, const WindowSpec& spec) {
         gtk_widget_set_can_focus(button, FALSE);
         gtk_style_context_add_class(gtk_widget_get_style_context(button), c.role);
         g_object_set_data(G_OBJECT(button), "tavio-role", const_cast<char*>(c.role));
-        g_signal_connect(button, "clicked", G_CALLBACK(on_control_clicked), window);
+        g_signal_connect(button, "clicked", G_CALLBACK(onControlClicked), window);
         gtk_container_add(GTK_CONTAINER(box), button);
     }
     return box;
 }
 
-void install_menu(GtkApplication* app, GtkWindow* window) {
+void installMenu(GtkApplication* app, GtkWindow* window) {
     // The platform's standard application menu: close the window and quit.
     GSimpleAction* quit = g_simple_action_new("quit", nullptr);
     g_signal_connect_swapped(quit, "activate", G_CALLBACK(gtk_window_close), window);
     g_action_map_add_action(G_ACTION_MAP(app), G_ACTION(quit));
     g_object_unref(quit);
-    const char* quit_keys[] = {"<Primary>q", nullptr};
-    const char* close_keys[] = {"<Primary>w", nullptr};
-    gtk_application_set_accels_for_action(app, "app.quit", quit_keys);
-    gtk_application_set_accels_for_action(app, "app.close", close_keys);
+    const char* quitKeys[] = {"<Primary>q", nullptr};
+    const char* closeKeys[] = {"<Primary>w", nullptr};
+    gtk_application_set_accels_for_action(app, "app.quit", quitKeys);
+    gtk_application_set_accels_for_action(app, "app.close", closeKeys);
     GSimpleAction* close = g_simple_action_new("close", nullptr);
     g_signal_connect_swapped(close, "activate", G_CALLBACK(gtk_window_close), window);
     g_action_map_add_action(G_ACTION_MAP(app), G_ACTION(close));
@@ -160,14 +160,14 @@ GtkDesktop::~GtkDesktop() {
     if (context_) g_object_unref(context_);
 }
 
-void GtkDesktop::remember_press(const GdkEventButton* event) {
-    press_button_ = event->button;
-    press_x_ = static_cast<gint>(event->x_root);
-    press_y_ = static_cast<gint>(event->y_root);
-    press_time_ = event->time;
+void GtkDesktop::rememberPress(const GdkEventButton* event) {
+    pressButton_ = event->button;
+    pressX_ = static_cast<gint>(event->x_root);
+    pressY_ = static_cast<gint>(event->y_root);
+    pressTime_ = event->time;
 }
 
-void GtkDesktop::toggle_maximize() {
+void GtkDesktop::toggleMaximize() {
     if (!window_) return;
     if (gtk_window_is_maximized(window_)) {
         gtk_window_unmaximize(window_);
@@ -176,9 +176,9 @@ void GtkDesktop::toggle_maximize() {
     }
 }
 
-void GtkDesktop::start_dragging() {
-    if (!window_ || press_button_ == 0) return;
-    gtk_window_begin_move_drag(window_, static_cast<gint>(press_button_), press_x_, press_y_, press_time_);
+void GtkDesktop::startDragging() {
+    if (!window_ || pressButton_ == 0) return;
+    gtk_window_begin_move_drag(window_, static_cast<gint>(pressButton_), pressX_, pressY_, pressTime_);
 }
 
 void GtkDesktop::post(std::function<void()> task) {
@@ -194,7 +194,7 @@ void GtkDesktop::post(std::function<void()> task) {
         heap, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
 }
 
-void GtkDesktop::evaluate_script(std::string script) {
+void GtkDesktop::evaluateScript(std::string script) {
     post([this, script = std::move(script)] {
         if (!view_) return;
         webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
@@ -202,7 +202,7 @@ void GtkDesktop::evaluate_script(std::string script) {
     });
 }
 
-Result<void> GtkDesktop::open_url(const std::string& url) {
+Result<void> GtkDesktop::openUrl(const std::string& url) {
     GError* error = nullptr;
     if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) {
         std::string message = error ? error->message : "未知错误";
@@ -212,64 +212,64 @@ Result<void> GtkDesktop::open_url(const std::string& url) {
     return {};
 }
 
-void GtkDesktop::build_window(GtkApplication* app) {
+void GtkDesktop::buildWindow(GtkApplication* app) {
     context_ = webkit_web_context_new();
-    register_scheme(context_, *this);
-    if (web_spec_.automation) {
+    registerScheme(context_, *this);
+    if (webSpec_.automation) {
         webkit_web_context_set_automation_allowed(context_, TRUE);
-        g_signal_connect(context_, "automation-started", G_CALLBACK(on_automation_started), this);
+        g_signal_connect(context_, "automation-started", G_CALLBACK(onAutomationStarted), this);
     }
 
     WebKitUserContentManager* content = webkit_user_content_manager_new();
-    WebKitUserScript* script = webkit_user_script_new(web_spec_.user_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+    WebKitUserScript* script = webkit_user_script_new(webSpec_.userScript.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(content, script);
     webkit_user_script_unref(script);
 
     view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager", content,
-                                         "is-controlled-by-automation", web_spec_.automation ? TRUE : FALSE, nullptr));
+                                         "is-controlled-by-automation", webSpec_.automation ? TRUE : FALSE, nullptr));
     g_object_unref(content);
     WebKitSettings* settings = webkit_web_view_get_settings(view_);
     webkit_settings_set_enable_media_stream(settings, TRUE);
     webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
-    webkit_settings_set_enable_developer_extras(settings, web_spec_.automation ? TRUE : FALSE);
+    webkit_settings_set_enable_developer_extras(settings, webSpec_.automation ? TRUE : FALSE);
 
-    g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
-    g_signal_connect(view_, "permission-request", G_CALLBACK(on_permission_request), this);
-    g_signal_connect(view_, "button-press-event", G_CALLBACK(on_button_press), this);
-    g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
+    g_signal_connect(view_, "decide-policy", G_CALLBACK(onDecidePolicy), this);
+    g_signal_connect(view_, "permission-request", G_CALLBACK(onPermissionRequest), this);
+    g_signal_connect(view_, "button-press-event", G_CALLBACK(onButtonPress), this);
+    g_signal_connect(view_, "web-process-terminated", G_CALLBACK(onWebProcessTerminated), this);
 
     window_ = GTK_WINDOW(gtk_application_window_new(app));
     // The application menu belongs to the desktop shell (where it shows one); drawn as a
     // menu bar inside the window it would push the page down from under the title area.
     gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(window_), FALSE);
-    gtk_window_set_title(window_, window_spec_.title.c_str());
-    gtk_window_set_default_size(window_, window_spec_.width, window_spec_.height);
+    gtk_window_set_title(window_, windowSpec_.title.c_str());
+    gtk_window_set_default_size(window_, windowSpec_.width, windowSpec_.height);
     // No title bar: an empty, hidden title widget keeps client-side decorations (shadow,
     // resize edges) without drawing a bar over the page.
-    GtkWidget* no_title = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
-    gtk_widget_set_no_show_all(no_title, TRUE);
-    gtk_window_set_titlebar(window_, no_title);
+    GtkWidget* noTitle = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+    gtk_widget_set_no_show_all(noTitle, TRUE);
+    gtk_window_set_titlebar(window_, noTitle);
 
     GtkWidget* overlay = gtk_overlay_new();
-    gtk_widget_set_size_request(overlay, window_spec_.min_width, window_spec_.min_height);
+    gtk_widget_set_size_request(overlay, windowSpec_.minWidth, windowSpec_.minHeight);
     gtk_container_add(GTK_CONTAINER(overlay), GTK_WIDGET(view_));
-    gtk_overlay_add_overlay(GTK_OVERLAY(overlay), window_controls(window_, window_spec_));
+    gtk_overlay_add_overlay(GTK_OVERLAY(overlay), windowControls(window_, windowSpec_));
     gtk_container_add(GTK_CONTAINER(window_), overlay);
-    install_menu(app, window_);
+    installMenu(app, window_);
 
-    const std::string uri = web_spec_.scheme + "://localhost" + web_spec_.start_path;
+    const std::string uri = webSpec_.scheme + "://localhost" + webSpec_.startPath;
     webkit_web_view_load_uri(view_, uri.c_str());
     gtk_widget_show_all(GTK_WIDGET(window_));
     gtk_widget_grab_focus(GTK_WIDGET(view_));
 }
 
-Result<void> GtkDesktop::run(const WindowSpec& window, const WebViewSpec& web_view, SchemeHandler handler) {
-    window_spec_ = window;
-    web_spec_ = web_view;
+Result<void> GtkDesktop::run(const WindowSpec& window, const WebViewSpec& webView, SchemeHandler handler) {
+    windowSpec_ = window;
+    webSpec_ = webView;
     handler_ = std::move(handler);
     GtkApplication* app = gtk_application_new("cn.tavio.desktop", G_APPLICATION_NON_UNIQUE);
-    g_signal_connect(app, "activate", G_CALLBACK(on_activate), this);
+    g_signal_connect(app, "activate", G_CALLBACK(onActivate), this);
     const int status = g_application_run(G_APPLICATION(app), 0, nullptr);
     g_object_unref(app);
     window_ = nullptr;
@@ -282,7 +282,7 @@ Result<void> GtkDesktop::run(const WindowSpec& window, const WebViewSpec& web_vi
 
 namespace tavio::platform {
 
-bool display_available() {
+bool displayAvailable() {
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
         const char* value = std::getenv(name);
         if (value && *value) return true;
@@ -290,7 +290,7 @@ bool display_available() {
     return false;
 }
 
-Result<std::unique_ptr<Desktop>> create_desktop(int& argc, char**& argv) {
+Result<std::unique_ptr<Desktop>> createDesktop(int& argc, char**& argv) {
     if (!gtk_init_check(&argc, &argv)) return fail("无法连接到显示服务");
     return std::unique_ptr<Desktop>(std::make_unique<gtk::GtkDesktop>());
 }

@@ -11,7 +11,7 @@ struct PendingDialog {
     std::function<void(DialogChoice)> done;
 };
 
-void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
+void onResponse(GtkNativeDialog* dialog, gint response, gpointer data) {
     std::unique_ptr<PendingDialog> pending(static_cast<PendingDialog*>(data));
     DialogChoice choice;
     if (response == GTK_RESPONSE_ACCEPT) {
@@ -36,12 +36,12 @@ void GtkDesktop::open(const OpenDialogOptions& options, std::function<void(Dialo
     const char* title = options.title.empty() ? (options.directory ? "选择文件夹" : "选择文件") : options.title.c_str();
     GtkFileChooserNative* chooser = gtk_file_chooser_native_new(title, window_, action, "选择", "取消");
     gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(chooser), options.multiple);
-    if (!options.default_path.empty()) {
-        gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser), options.default_path.c_str());
+    if (!options.defaultPath.empty()) {
+        gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser), options.defaultPath.c_str());
     }
     gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
     auto* pending = new PendingDialog{chooser, std::move(done)};
-    g_signal_connect(chooser, "response", G_CALLBACK(on_response), pending);
+    g_signal_connect(chooser, "response", G_CALLBACK(onResponse), pending);
     gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
 }
 

@@ -6,7 +6,7 @@ using bridge::Reply;
 using bridge::Value;
 using nlohmann::json;
 
-void register_credentials(bridge::Router& router, TokenStore& store, bridge::SerialWorker& worker) {
+void registerCredentials(bridge::Router& router, TokenStore& store, bridge::SerialWorker& worker) {
     (void)router.add("plugin:credentials|get_token", [&store, &worker](const json&, Reply reply) {
         worker.post([&store, reply] {
             auto token = store.get();

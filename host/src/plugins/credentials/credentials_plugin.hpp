@@ -9,6 +9,6 @@
 
 namespace tavio::plugins::credentials {
 
-void register_credentials(bridge::Router& router, TokenStore& store, bridge::SerialWorker& worker);
+void registerCredentials(bridge::Router& router, TokenStore& store, bridge::SerialWorker& worker);
 
 }  // namespace tavio::plugins::credentials

@@ -21,7 +21,7 @@ public:
 };
 
 // The Secret Service entry of this application's session token.
-std::unique_ptr<SecretBackend> make_libsecret_backend();
+std::unique_ptr<SecretBackend> makeLibsecretBackend();
 
 class TokenStore {
 public:
@@ -37,7 +37,7 @@ public:
 private:
     mutable std::mutex mutex_;
     std::unique_ptr<SecretBackend> backend_;
-    bool backend_failed_ = false;
+    bool backendFailed_ = false;
     bool loaded_ = false;
     std::optional<std::string> token_;
 };

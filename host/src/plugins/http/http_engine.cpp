@@ -18,7 +18,7 @@ namespace {
 
 constexpr long kRedirectStatuses[] = {301, 302, 303, 307, 308};
 
-std::string standard_reason(long status) {
+std::string standardReason(long status) {
     switch (status) {
         case 200: return "OK";
         case 201: return "Created";
@@ -58,29 +58,29 @@ std::string trim(std::string_view text) {
 
 class HttpEngine::Transfer {
 public:
-    // Everything below is guarded by State::mutex, except `easy`, `header_list` and the
+    // Everything below is guarded by State::mutex, except `easy`, `headerList` and the
     // request fields, which only the network thread touches once the transfer started.
     HttpEngine::State* engine = nullptr;
     HttpRequest request;
     CURL* easy = nullptr;
-    curl_slist* header_list = nullptr;
+    curl_slist* headerList = nullptr;
     int redirects = 0;
 
-    long block_status = 0;
-    std::string block_reason;
-    HeaderList block_headers;
+    long blockStatus = 0;
+    std::string blockReason;
+    HeaderList blockHeaders;
     bool redirecting = false;
 
-    bool head_ready = false;
+    bool headReady = false;
     std::optional<HttpHead> head;
-    std::function<void(Result<HttpHead>)> head_waiter;
+    std::function<void(Result<HttpHead>)> headWaiter;
 
     std::deque<std::uint8_t> buffer;
     bool ended = false;
     bool paused = false;
     bool cancelled = false;
     std::optional<std::string> error;
-    std::function<void(Result<BodyChunk>)> read_waiter;
+    std::function<void(Result<BodyChunk>)> readWaiter;
 };
 
 struct HttpEngine::State {
@@ -105,21 +105,21 @@ struct HttpEngine::State {
     void begin(const std::shared_ptr<Transfer>& t);
     void release(const std::shared_ptr<Transfer>& t);
     void finished(const std::shared_ptr<Transfer>& t, CURLcode code);
-    void fail_transfer(const std::shared_ptr<Transfer>& t, const std::string& message);
+    void failTransfer(const std::shared_ptr<Transfer>& t, const std::string& message);
 
-    static size_t on_header(char* data, size_t size, size_t count, void* user);
-    static size_t on_body(char* data, size_t size, size_t count, void* user);
+    static size_t onHeader(char* data, size_t size, size_t count, void* user);
+    static size_t onBody(char* data, size_t size, size_t count, void* user);
 
     // Hands buffered bytes (or the end, or the failure) to a waiting reader.
     // Called with the lock held; returns the call to make after unlocking.
-    std::function<void()> serve_reader(Transfer& t);
+    std::function<void()> serveReader(Transfer& t);
 };
 
-std::function<void()> HttpEngine::State::serve_reader(Transfer& t) {
-    if (!t.read_waiter) return {};
+std::function<void()> HttpEngine::State::serveReader(Transfer& t) {
+    if (!t.readWaiter) return {};
     Result<BodyChunk> answer = BodyChunk{};
     if (!t.buffer.empty()) {
-        const std::size_t n = std::min(t.buffer.size(), options.max_chunk);
+        const std::size_t n = std::min(t.buffer.size(), options.maxChunk);
         BodyChunk chunk;
         chunk.bytes.assign(t.buffer.begin(), t.buffer.begin() + static_cast<std::ptrdiff_t>(n));
         t.buffer.erase(t.buffer.begin(), t.buffer.begin() + static_cast<std::ptrdiff_t>(n));
@@ -133,12 +133,12 @@ std::function<void()> HttpEngine::State::serve_reader(Transfer& t) {
     } else {
         return {};  // keep waiting
     }
-    auto waiter = std::move(t.read_waiter);
-    t.read_waiter = nullptr;
+    auto waiter = std::move(t.readWaiter);
+    t.readWaiter = nullptr;
     return [waiter = std::move(waiter), answer = std::move(answer)]() mutable { waiter(std::move(answer)); };
 }
 
-size_t HttpEngine::State::on_header(char* data, size_t size, size_t count, void* user) {
+size_t HttpEngine::State::onHeader(char* data, size_t size, size_t count, void* user) {
     auto& t = *static_cast<Transfer*>(user);
     const size_t length = size * count;
     const std::string_view line(data, length);
@@ -147,48 +147,48 @@ size_t HttpEngine::State::on_header(char* data, size_t size, size_t count, void*
         std::lock_guard lock(t.engine->mutex);
         if (line.starts_with("HTTP/")) {
             // A new response block (after 1xx answers or redirects): start over.
-            t.block_headers.clear();
-            t.block_reason.clear();
-            t.block_status = 0;
+            t.blockHeaders.clear();
+            t.blockReason.clear();
+            t.blockStatus = 0;
             t.redirecting = false;
             const auto space = line.find(' ');
             if (space != std::string_view::npos) {
                 const std::string rest = trim(line.substr(space + 1));
-                t.block_status = std::strtol(rest.c_str(), nullptr, 10);
-                const auto reason_at = rest.find(' ');
-                if (reason_at != std::string::npos) t.block_reason = trim(rest.substr(reason_at + 1));
+                t.blockStatus = std::strtol(rest.c_str(), nullptr, 10);
+                const auto reasonAt = rest.find(' ');
+                if (reasonAt != std::string::npos) t.blockReason = trim(rest.substr(reasonAt + 1));
             }
         } else if (line == "\r\n" || line == "\n") {
-            if (t.block_status >= 100 && t.block_status < 200) return length;
-            bool has_location = false;
-            for (const auto& [name, value] : t.block_headers) {
-                if (text::ascii_lower(name) == "location" && !value.empty()) has_location = true;
+            if (t.blockStatus >= 100 && t.blockStatus < 200) return length;
+            bool hasLocation = false;
+            for (const auto& [name, value] : t.blockHeaders) {
+                if (text::asciiLower(name) == "location" && !value.empty()) hasLocation = true;
             }
-            const bool redirect = std::find(std::begin(kRedirectStatuses), std::end(kRedirectStatuses), t.block_status) !=
+            const bool redirect = std::find(std::begin(kRedirectStatuses), std::end(kRedirectStatuses), t.blockStatus) !=
                                   std::end(kRedirectStatuses);
-            if (redirect && has_location && t.redirects < t.engine->options.max_redirects) {
+            if (redirect && hasLocation && t.redirects < t.engine->options.maxRedirects) {
                 t.redirecting = true;  // followed when this block's transfer completes
                 return length;
             }
-            if (!t.head_ready) {
+            if (!t.headReady) {
                 HttpHead head;
-                head.status = t.block_status;
-                head.status_text = t.block_reason.empty() ? standard_reason(t.block_status) : t.block_reason;
+                head.status = t.blockStatus;
+                head.statusText = t.blockReason.empty() ? standardReason(t.blockStatus) : t.blockReason;
                 char* effective = nullptr;
                 curl_easy_getinfo(t.easy, CURLINFO_EFFECTIVE_URL, &effective);
                 head.url = effective ? effective : t.request.url;
-                head.headers = t.block_headers;
-                t.head_ready = true;
+                head.headers = t.blockHeaders;
+                t.headReady = true;
                 t.head = head;
-                if (t.head_waiter) {
-                    deliver = [waiter = std::move(t.head_waiter), head = std::move(head)]() { waiter(head); };
-                    t.head_waiter = nullptr;
+                if (t.headWaiter) {
+                    deliver = [waiter = std::move(t.headWaiter), head = std::move(head)]() { waiter(head); };
+                    t.headWaiter = nullptr;
                 }
             }
         } else {
             const auto colon = line.find(':');
             if (colon != std::string_view::npos && colon > 0) {
-                t.block_headers.emplace_back(trim(line.substr(0, colon)), trim(line.substr(colon + 1)));
+                t.blockHeaders.emplace_back(trim(line.substr(0, colon)), trim(line.substr(colon + 1)));
             }
         }
     }
@@ -196,7 +196,7 @@ size_t HttpEngine::State::on_header(char* data, size_t size, size_t count, void*
     return length;
 }
 
-size_t HttpEngine::State::on_body(char* data, size_t size, size_t count, void* user) {
+size_t HttpEngine::State::onBody(char* data, size_t size, size_t count, void* user) {
     auto& t = *static_cast<Transfer*>(user);
     const size_t length = size * count;
     std::function<void()> deliver;
@@ -204,14 +204,14 @@ size_t HttpEngine::State::on_body(char* data, size_t size, size_t count, void* u
         std::lock_guard lock(t.engine->mutex);
         if (t.redirecting) return length;  // the body of a redirect is not the answer
         if (t.cancelled) return 0;          // aborts the transfer
-        if (t.buffer.size() >= t.engine->options.high_water) {
+        if (t.buffer.size() >= t.engine->options.highWater) {
             t.paused = true;  // curl hands the same bytes over again after the resume
             return CURL_WRITEFUNC_PAUSE;
         }
         t.buffer.insert(t.buffer.end(), data, data + length);
         // Served after this round of network work, so a reader gets everything that
         // arrived in it at once rather than one socket read per round trip.
-        if (t.read_waiter) t.engine->fed.insert(&t);
+        if (t.readWaiter) t.engine->fed.insert(&t);
     }
     return length;
 }
@@ -219,7 +219,7 @@ size_t HttpEngine::State::on_body(char* data, size_t size, size_t count, void* u
 void HttpEngine::State::begin(const std::shared_ptr<Transfer>& t) {
     CURL* easy = curl_easy_init();
     if (!easy) {
-        fail_transfer(t, "无法创建网络请求");
+        failTransfer(t, "无法创建网络请求");
         return;
     }
     t->easy = easy;
@@ -231,23 +231,23 @@ void HttpEngine::State::begin(const std::shared_ptr<Transfer>& t) {
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, 30L);
     curl_easy_setopt(easy, CURLOPT_TCP_KEEPALIVE, 1L);
     curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 512L * 1024L);
-    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &State::on_header);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &State::onHeader);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, t.get());
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &State::on_body);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &State::onBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, t.get());
     curl_easy_setopt(easy, CURLOPT_PRIVATE, t.get());
 
-    bool caller_sets_encoding = false;
+    bool callerSetsEncoding = false;
     curl_slist* list = curl_slist_append(nullptr, "Expect:");
     for (const auto& [name, value] : r.headers) {
-        if (text::ascii_lower(name) == "accept-encoding") caller_sets_encoding = true;
+        if (text::asciiLower(name) == "accept-encoding") callerSetsEncoding = true;
         const std::string line = value.empty() ? name + ";" : name + ": " + value;
         list = curl_slist_append(list, line.c_str());
     }
-    t->header_list = list;
+    t->headerList = list;
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, list);
     // Like the web view's own fetch, compressed answers arrive decompressed.
-    if (!caller_sets_encoding) curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+    if (!callerSetsEncoding) curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
 
     if (r.method == "HEAD") {
         curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
@@ -269,54 +269,54 @@ void HttpEngine::State::release(const std::shared_ptr<Transfer>& t) {
         curl_easy_cleanup(t->easy);
         t->easy = nullptr;
     }
-    if (t->header_list) {
-        curl_slist_free_all(t->header_list);
-        t->header_list = nullptr;
+    if (t->headerList) {
+        curl_slist_free_all(t->headerList);
+        t->headerList = nullptr;
     }
     std::lock_guard lock(mutex);
     live.erase(t);
     fed.erase(t.get());
 }
 
-void HttpEngine::State::fail_transfer(const std::shared_ptr<Transfer>& t, const std::string& message) {
-    std::function<void(Result<HttpHead>)> head_waiter;
+void HttpEngine::State::failTransfer(const std::shared_ptr<Transfer>& t, const std::string& message) {
+    std::function<void(Result<HttpHead>)> headWaiter;
     std::function<void()> reader;
     {
         std::lock_guard lock(mutex);
         if (!t->error) t->error = message;
-        if (!t->head_ready) {
-            t->head_ready = true;
-            head_waiter = std::move(t->head_waiter);
-            t->head_waiter = nullptr;
+        if (!t->headReady) {
+            t->headReady = true;
+            headWaiter = std::move(t->headWaiter);
+            t->headWaiter = nullptr;
         }
-        reader = serve_reader(*t);
+        reader = serveReader(*t);
     }
-    if (head_waiter) head_waiter(fail(message));
+    if (headWaiter) headWaiter(fail(message));
     if (reader) reader();
 }
 
 void HttpEngine::State::finished(const std::shared_ptr<Transfer>& t, CURLcode code) {
     bool follow = false;
-    std::string next_url;
+    std::string nextUrl;
     long status = 0;
     {
         std::lock_guard lock(mutex);
         follow = code == CURLE_OK && t->redirecting && !t->cancelled;
-        status = t->block_status;
+        status = t->blockStatus;
     }
     if (follow) {
         char* target = nullptr;
         curl_easy_getinfo(t->easy, CURLINFO_REDIRECT_URL, &target);
-        next_url = target ? target : "";
+        nextUrl = target ? target : "";
     }
     release(t);
     if (follow) {
-        if (next_url.empty() || !options.url_allowed(next_url)) {
-            fail_transfer(t, options.refusal ? options.refusal(next_url) : "redirect refused");
+        if (nextUrl.empty() || !options.urlAllowed(nextUrl)) {
+            failTransfer(t, options.refusal ? options.refusal(nextUrl) : "redirect refused");
             return;
         }
         HttpRequest& r = t->request;
-        r.url = next_url;
+        r.url = nextUrl;
         // 303, and 301/302 after a POST, turn into a GET without a body, as browsers do.
         if (status == 303 || ((status == 301 || status == 302) && r.method == "POST")) {
             if (r.method != "HEAD") r.method = "GET";
@@ -331,23 +331,23 @@ void HttpEngine::State::finished(const std::shared_ptr<Transfer>& t, CURLcode co
         return;
     }
     if (code != CURLE_OK) {
-        fail_transfer(t, t->cancelled ? std::string(kCancelled) : std::string(curl_easy_strerror(code)));
+        failTransfer(t, t->cancelled ? std::string(kCancelled) : std::string(curl_easy_strerror(code)));
         return;
     }
     std::function<void()> reader;
-    std::function<void(Result<HttpHead>)> head_waiter;
+    std::function<void(Result<HttpHead>)> headWaiter;
     {
         std::lock_guard lock(mutex);
         t->ended = true;
-        if (!t->head_ready) {  // an answer without any header block cannot be used
-            t->head_ready = true;
+        if (!t->headReady) {  // an answer without any header block cannot be used
+            t->headReady = true;
             t->error = "服务器没有返回有效的响应";
-            head_waiter = std::move(t->head_waiter);
-            t->head_waiter = nullptr;
+            headWaiter = std::move(t->headWaiter);
+            t->headWaiter = nullptr;
         }
-        reader = serve_reader(*t);
+        reader = serveReader(*t);
     }
-    if (head_waiter) head_waiter(fail("服务器没有返回有效的响应"));
+    if (headWaiter) headWaiter(fail("服务器没有返回有效的响应"));
     if (reader) reader();
 }
 
@@ -366,7 +366,7 @@ void HttpEngine::State::run() {
         {
             std::lock_guard lock(mutex);
             for (Transfer* t : fed) {
-                if (auto deliver = serve_reader(*t)) deliveries.push_back(std::move(deliver));
+                if (auto deliver = serveReader(*t)) deliveries.push_back(std::move(deliver));
             }
             fed.clear();
         }
@@ -398,7 +398,7 @@ void HttpEngine::State::run() {
             t->cancelled = true;
         }
         release(t);
-        fail_transfer(t, std::string(kCancelled));
+        failTransfer(t, std::string(kCancelled));
     }
 }
 
@@ -435,15 +435,15 @@ std::shared_ptr<HttpEngine::Transfer> HttpEngine::start(HttpRequest request) {
     return t;
 }
 
-void HttpEngine::when_head(const std::shared_ptr<Transfer>& t, std::function<void(Result<HttpHead>)> done) {
+void HttpEngine::whenHead(const std::shared_ptr<Transfer>& t, std::function<void(Result<HttpHead>)> done) {
     Result<HttpHead> ready = fail("");
     {
         std::lock_guard lock(state_->mutex);
-        if (!t->head_ready && !t->cancelled) {
-            if (t->head_waiter) {
+        if (!t->headReady && !t->cancelled) {
+            if (t->headWaiter) {
                 ready = fail("已在等待响应");
             } else {
-                t->head_waiter = std::move(done);
+                t->headWaiter = std::move(done);
                 return;
             }
         } else if (t->cancelled) {
@@ -462,13 +462,13 @@ void HttpEngine::read(const std::shared_ptr<Transfer>& t, std::function<void(Res
     bool resume = false;
     {
         std::lock_guard lock(state_->mutex);
-        if (t->read_waiter) {
+        if (t->readWaiter) {
             deliver = [done = std::move(done)] { done(fail("正在读取响应体")); };
         } else {
-            t->read_waiter = std::move(done);
-            deliver = state_->serve_reader(*t);
+            t->readWaiter = std::move(done);
+            deliver = state_->serveReader(*t);
         }
-        if (t->paused && t->buffer.size() < state_->options.high_water / 2) {
+        if (t->paused && t->buffer.size() < state_->options.highWater / 2) {
             t->paused = false;
             resume = true;
         }
@@ -484,26 +484,26 @@ void HttpEngine::read(const std::shared_ptr<Transfer>& t, std::function<void(Res
 
 void HttpEngine::cancel(const std::shared_ptr<Transfer>& t) {
     std::function<void()> reader;
-    std::function<void(Result<HttpHead>)> head_waiter;
+    std::function<void(Result<HttpHead>)> headWaiter;
     {
         std::lock_guard lock(state_->mutex);
         if (t->cancelled) return;
         t->cancelled = true;
         t->buffer.clear();
         t->buffer.shrink_to_fit();
-        if (!t->head_ready) {
-            t->head_ready = true;
-            head_waiter = std::move(t->head_waiter);
-            t->head_waiter = nullptr;
+        if (!t->headReady) {
+            t->headReady = true;
+            headWaiter = std::move(t->headWaiter);
+            t->headWaiter = nullptr;
         }
-        reader = state_->serve_reader(*t);
+        reader = state_->serveReader(*t);
     }
     state_->post([state = state_.get(), t] { state->release(t); });
-    if (head_waiter) head_waiter(fail(std::string(kCancelled)));
+    if (headWaiter) headWaiter(fail(std::string(kCancelled)));
     if (reader) reader();
 }
 
-std::size_t HttpEngine::active_transfers() const {
+std::size_t HttpEngine::activeTransfers() const {
     std::lock_guard lock(state_->mutex);
     return state_->live.size();
 }

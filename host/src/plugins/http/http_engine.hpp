@@ -27,7 +27,7 @@ struct HttpRequest {
 
 struct HttpHead {
     long status = 0;
-    std::string status_text;
+    std::string statusText;
     std::string url;  // after redirects
     HeaderList headers;
 };
@@ -41,11 +41,11 @@ inline constexpr std::string_view kCancelled = "Request cancelled";
 
 struct EngineOptions {
     // Every URL the engine connects to (the first one and each redirect) must pass.
-    std::function<bool(std::string_view)> url_allowed;
+    std::function<bool(std::string_view)> urlAllowed;
     std::function<std::string(std::string_view)> refusal;
-    std::size_t high_water = 8u << 20;   // pause the transfer above this many unread bytes
-    std::size_t max_chunk = 4u << 20;    // at most this many bytes per read
-    int max_redirects = 10;
+    std::size_t highWater = 8u << 20;   // pause the transfer above this many unread bytes
+    std::size_t maxChunk = 4u << 20;    // at most this many bytes per read
+    int maxRedirects = 10;
 };
 
 class HttpEngine {
@@ -61,7 +61,7 @@ public:
     std::shared_ptr<Transfer> start(HttpRequest request);
 
     // Calls `done` (on any thread) when the final response head is known or the request failed.
-    void when_head(const std::shared_ptr<Transfer>& transfer, std::function<void(Result<HttpHead>)> done);
+    void whenHead(const std::shared_ptr<Transfer>& transfer, std::function<void(Result<HttpHead>)> done);
 
     // Calls `done` with the next bytes of the body, waiting for them if needed.
     void read(const std::shared_ptr<Transfer>& transfer, std::function<void(Result<BodyChunk>)> done);
@@ -71,7 +71,7 @@ public:
     void cancel(const std::shared_ptr<Transfer>& transfer);
 
     // Transfers that still hold a connection handle (for tests and diagnostics).
-    std::size_t active_transfers() const;
+    std::size_t activeTransfers() const;
 
 private:
     struct State;

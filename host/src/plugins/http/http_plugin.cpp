@@ -31,7 +31,7 @@ class BodyResource final : public TransferResource {
     using TransferResource::TransferResource;
 };
 
-bool is_token(std::string_view text) {
+bool isToken(std::string_view text) {
     if (text.empty()) return false;
     for (char c : text) {
         const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
@@ -41,48 +41,48 @@ bool is_token(std::string_view text) {
     return true;
 }
 
-bool is_header_value(std::string_view text) {
+bool isHeaderValue(std::string_view text) {
     for (char c : text) {
         if (c == '\r' || c == '\n' || c == '\0') return false;
     }
     return true;
 }
 
-Value head_record(const HttpHead& head, std::uint32_t body_rid) {
+Value headRecord(const HttpHead& head, std::uint32_t bodyRid) {
     Value headers = Value::array();
     for (const auto& [name, value] : head.headers) headers.push_back(Value::array({name, value}));
     Value record = Value::object();
     record["status"] = head.status;
-    record["statusText"] = head.status_text;
+    record["statusText"] = head.statusText;
     record["url"] = head.url;
     record["headers"] = std::move(headers);
-    record["rid"] = body_rid;
+    record["rid"] = bodyRid;
     return record;
 }
 
-Result<std::uint32_t> rid_arg(const json& args) {
-    auto rid = bridge::unsigned_arg(args, "rid");
+Result<std::uint32_t> ridArg(const json& args) {
+    auto rid = bridge::unsignedArg(args, "rid");
     if (!rid) return rid.error();
-    if (*rid > UINT32_MAX) return fail(invalid_resource_message(*rid));
+    if (*rid > UINT32_MAX) return fail(invalidResourceMessage(*rid));
     return static_cast<std::uint32_t>(*rid);
 }
 
 }  // namespace
 
-EngineOptions engine_options_for(const bridge::HttpScope& scope) {
+EngineOptions engineOptionsFor(const bridge::HttpScope& scope) {
     EngineOptions options;
-    options.url_allowed = [scope](std::string_view url) { return scope.allows(url); };
+    options.urlAllowed = [scope](std::string_view url) { return scope.allows(url); };
     options.refusal = [](std::string_view url) { return bridge::HttpScope::refusal(url); };
     return options;
 }
 
-Result<HttpRequest> read_client_config(const json& args, const bridge::HttpScope& scope) {
-    auto config_it = args.find("clientConfig");
-    if (config_it == args.end() || !config_it->is_object()) return fail("参数 clientConfig 缺失或不是对象");
-    const json& config = *config_it;
+Result<HttpRequest> readClientConfig(const json& args, const bridge::HttpScope& scope) {
+    auto configIt = args.find("clientConfig");
+    if (configIt == args.end() || !configIt->is_object()) return fail("参数 clientConfig 缺失或不是对象");
+    const json& config = *configIt;
     HttpRequest request;
     if (auto m = config.find("method"); m != config.end() && !m->is_null()) {
-        if (!m->is_string() || !is_token(m->get<std::string>())) return fail("请求方法无效");
+        if (!m->is_string() || !isToken(m->get<std::string>())) return fail("请求方法无效");
         request.method = m->get<std::string>();
         for (char& c : request.method) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     }
@@ -98,7 +98,7 @@ Result<HttpRequest> read_client_config(const json& args, const bridge::HttpScope
             }
             const auto& name = pair[0].get_ref<const std::string&>();
             const auto& value = pair[1].get_ref<const std::string&>();
-            if (!is_token(name) || !is_header_value(value)) return fail("请求头无效：" + name);
+            if (!isToken(name) || !isHeaderValue(value)) return fail("请求头无效：" + name);
             request.headers.emplace_back(name, value);
         }
     }
@@ -110,20 +110,20 @@ Result<HttpRequest> read_client_config(const json& args, const bridge::HttpScope
     return request;
 }
 
-void register_http(bridge::Router& router, HttpEngine& engine, bridge::ResourceTable& resources,
-                   bridge::HttpScope scope) {
+void registerHttp(bridge::Router& router, HttpEngine& engine, bridge::ResourceTable& resources,
+                  bridge::HttpScope scope) {
     (void)router.add("plugin:http|fetch", [&engine, &resources, scope](const json& args, Reply reply) {
-        auto request = read_client_config(args, scope);
+        auto request = readClientConfig(args, scope);
         if (!request) return reply(request.error());
         auto transfer = engine.start(std::move(*request));
         reply(Value(resources.add(std::make_shared<RequestResource>(engine, std::move(transfer)))));
     });
     (void)router.add("plugin:http|fetch_send", [&engine, &resources](const json& args, Reply reply) {
-        auto rid = rid_arg(args);
+        auto rid = ridArg(args);
         if (!rid) return reply(rid.error());
         auto request = resources.get<RequestResource>(*rid);
-        if (!request) return reply(fail(invalid_resource_message(*rid)));
-        engine.when_head(request->transfer(), [&engine, &resources, request, rid = *rid, reply](Result<HttpHead> head) {
+        if (!request) return reply(fail(invalidResourceMessage(*rid)));
+        engine.whenHead(request->transfer(), [&engine, &resources, request, rid = *rid, reply](Result<HttpHead> head) {
             // The request id has done its job once the head (or the failure) is known.
             resources.take(rid);
             if (!head) {
@@ -131,14 +131,14 @@ void register_http(bridge::Router& router, HttpEngine& engine, bridge::ResourceT
                 return reply(head.error());
             }
             const auto body = resources.add(std::make_shared<BodyResource>(engine, request->transfer()));
-            reply(head_record(*head, body));
+            reply(headRecord(*head, body));
         });
     });
     (void)router.add("plugin:http|fetch_read_body", [&engine, &resources](const json& args, Reply reply) {
-        auto rid = rid_arg(args);
+        auto rid = ridArg(args);
         if (!rid) return reply(rid.error());
         auto body = resources.get<BodyResource>(*rid);
-        if (!body) return reply(fail(invalid_resource_message(*rid)));
+        if (!body) return reply(fail(invalidResourceMessage(*rid)));
         engine.read(body->transfer(), [&engine, &resources, body, rid = *rid, reply](Result<BodyChunk> chunk) {
             if (!chunk) {
                 resources.take(rid);
@@ -153,7 +153,7 @@ void register_http(bridge::Router& router, HttpEngine& engine, bridge::ResourceT
         });
     });
     const auto cancel = [&resources](const json& args, Reply reply) {
-        auto rid = rid_arg(args);
+        auto rid = ridArg(args);
         if (!rid) return reply(rid.error());
         // Cancelling what is already finished or gone is not an error: the page cancels
         // on abort without knowing how far the exchange got.

@@ -12,12 +12,12 @@ namespace tavio::plugins::http {
 
 // `engine` and `resources` must outlive the router's use of the commands; the engine
 // must also outlive the resource table (closing a resource cancels its transfer).
-void register_http(bridge::Router& router, HttpEngine& engine, bridge::ResourceTable& resources,
-                   bridge::HttpScope scope);
+void registerHttp(bridge::Router& router, HttpEngine& engine, bridge::ResourceTable& resources,
+                  bridge::HttpScope scope);
 
-EngineOptions engine_options_for(const bridge::HttpScope& scope);
+EngineOptions engineOptionsFor(const bridge::HttpScope& scope);
 
 // Reads the "clientConfig" argument of "plugin:http|fetch".
-Result<HttpRequest> read_client_config(const nlohmann::json& args, const bridge::HttpScope& scope);
+Result<HttpRequest> readClientConfig(const nlohmann::json& args, const bridge::HttpScope& scope);
 
 }  // namespace tavio::plugins::http

@@ -8,16 +8,16 @@ namespace {
 
 struct Version {
     std::vector<unsigned long> numbers;  // major, minor, patch
-    std::string pre_release;
+    std::string preRelease;
 };
 
-std::optional<Version> parse_version(std::string_view text) {
+std::optional<Version> parseVersion(std::string_view text) {
     if (!text.empty() && (text.front() == 'v' || text.front() == 'V')) text.remove_prefix(1);
     if (const auto plus = text.find('+'); plus != std::string_view::npos) text = text.substr(0, plus);
     Version version;
     if (const auto dash = text.find('-'); dash != std::string_view::npos) {
-        version.pre_release = std::string(text.substr(dash + 1));
-        if (version.pre_release.empty()) return std::nullopt;
+        version.preRelease = std::string(text.substr(dash + 1));
+        if (version.preRelease.empty()) return std::nullopt;
         text = text.substr(0, dash);
     }
     while (true) {
@@ -47,18 +47,18 @@ bool digits(std::string_view text, std::size_t at, std::size_t count, int* value
 
 }  // namespace
 
-std::optional<int> compare_versions(std::string_view a, std::string_view b) {
-    auto x = parse_version(a);
-    auto y = parse_version(b);
+std::optional<int> compareVersions(std::string_view a, std::string_view b) {
+    auto x = parseVersion(a);
+    auto y = parseVersion(b);
     if (!x || !y) return std::nullopt;
     if (x->numbers != y->numbers) return x->numbers < y->numbers ? -1 : 1;
-    if (x->pre_release == y->pre_release) return 0;
-    if (x->pre_release.empty()) return 1;  // 1.0.0 is newer than 1.0.0-beta
-    if (y->pre_release.empty()) return -1;
-    return x->pre_release < y->pre_release ? -1 : 1;
+    if (x->preRelease == y->preRelease) return 0;
+    if (x->preRelease.empty()) return 1;  // 1.0.0 is newer than 1.0.0-beta
+    if (y->preRelease.empty()) return -1;
+    return x->preRelease < y->preRelease ? -1 : 1;
 }
 
-bool is_rfc3339_date_time(std::string_view t) {
+bool isRfc3339DateTime(std::string_view t) {
     int year, month, day, hour, minute, second;
     if (!digits(t, 0, 4, &year) || t.size() < 20 || t[4] != '-' || !digits(t, 5, 2, &month) || t[7] != '-' ||
         !digits(t, 8, 2, &day) || (t[10] != 'T' && t[10] != 't' && t[10] != ' ') || !digits(t, 11, 2, &hour) ||
@@ -78,12 +78,12 @@ bool is_rfc3339_date_time(std::string_view t) {
     }
     if (at == t.size()) return false;
     if ((t[at] == 'Z' || t[at] == 'z') && at + 1 == t.size()) return true;
-    int offset_hour, offset_minute;
-    return (t[at] == '+' || t[at] == '-') && at + 6 == t.size() && digits(t, at + 1, 2, &offset_hour) &&
-           t[at + 3] == ':' && digits(t, at + 4, 2, &offset_minute) && offset_hour <= 23 && offset_minute <= 59;
+    int offsetHour, offsetMinute;
+    return (t[at] == '+' || t[at] == '-') && at + 6 == t.size() && digits(t, at + 1, 2, &offsetHour) &&
+           t[at + 3] == ':' && digits(t, at + 4, 2, &offsetMinute) && offsetHour <= 23 && offsetMinute <= 59;
 }
 
-std::vector<std::string> platform_keys() {
+std::vector<std::string> platformKeys() {
 #if defined(__x86_64__)
     const std::string cpu = "x86_64";
 #elif defined(__aarch64__)
@@ -99,25 +99,25 @@ std::vector<std::string> platform_keys() {
 #endif
 }
 
-Result<std::optional<Release>> read_manifest(long status, std::string_view body, std::string_view current_version,
-                                             const std::vector<std::string>& keys) {
+Result<std::optional<Release>> readManifest(long status, std::string_view body, std::string_view currentVersion,
+                                            const std::vector<std::string>& keys) {
     if (status == 204) return std::optional<Release>();
     if (status < 200 || status > 299) return fail("检查更新失败：服务器返回状态 " + std::to_string(status));
     const auto manifest = nlohmann::json::parse(body, nullptr, false);
     if (manifest.is_discarded() || !manifest.is_object()) return fail("更新清单不是有效的 JSON 对象");
     Release release;
-    release.raw_json = std::string(body);
+    release.rawJson = std::string(body);
     if (!manifest.contains("version") || !manifest["version"].is_string()) return fail("更新清单缺少 version");
     release.version = manifest["version"].get<std::string>();
     if (release.version.starts_with('v') || release.version.starts_with('V')) release.version.erase(0, 1);
-    const auto newer = compare_versions(release.version, current_version);
+    const auto newer = compareVersions(release.version, currentVersion);
     if (!newer) return fail("更新清单的版本号无效：" + release.version);
     if (manifest.contains("notes") && manifest["notes"].is_string()) release.notes = manifest["notes"].get<std::string>();
     if (manifest.contains("pub_date") && !manifest["pub_date"].is_null()) {
-        if (!manifest["pub_date"].is_string() || !is_rfc3339_date_time(manifest["pub_date"].get<std::string>())) {
+        if (!manifest["pub_date"].is_string() || !isRfc3339DateTime(manifest["pub_date"].get<std::string>())) {
             return fail("更新清单的发布时间无效：" + manifest["pub_date"].dump());
         }
-        release.pub_date = manifest["pub_date"].get<std::string>();
+        release.pubDate = manifest["pub_date"].get<std::string>();
     }
     if (*newer <= 0) return std::optional<Release>();
     if (!manifest.contains("platforms") || !manifest["platforms"].is_object()) return fail("更新清单缺少 platforms");

@@ -15,23 +15,23 @@ namespace tavio::plugins::updater {
 struct Release {
     std::string version;
     std::string notes;
-    std::string pub_date;  // as given (RFC 3339), empty when absent
+    std::string pubDate;  // as given (RFC 3339), empty when absent
     std::string url;
     std::string signature;
-    std::string raw_json;
+    std::string rawJson;
 };
 
 // The platform keys tried in order, e.g. {"linux-x86_64", "linux-x86_64-bin"}.
-std::vector<std::string> platform_keys();
+std::vector<std::string> platformKeys();
 
 // Reads the manifest endpoint's answer. Nothing when there is no newer release (a 204
 // answer, or a version not newer than the running one).
-Result<std::optional<Release>> read_manifest(long status, std::string_view body, std::string_view current_version,
-                                             const std::vector<std::string>& keys);
+Result<std::optional<Release>> readManifest(long status, std::string_view body, std::string_view currentVersion,
+                                            const std::vector<std::string>& keys);
 
 // -1, 0, 1 like a comparison of semantic versions; nothing when either does not parse.
-std::optional<int> compare_versions(std::string_view a, std::string_view b);
+std::optional<int> compareVersions(std::string_view a, std::string_view b);
 
-bool is_rfc3339_date_time(std::string_view text);
+bool isRfc3339DateTime(std::string_view text);
 
 }  // namespace tavio::plugins::updater

@@ -13,24 +13,24 @@
 namespace tavio::plugins::updater {
 
 struct PublicKey {
-    std::array<std::uint8_t, 8> key_id{};
+    std::array<std::uint8_t, 8> keyId{};
     std::array<std::uint8_t, 32> key{};
 };
 
 struct Signature {
-    std::array<std::uint8_t, 8> key_id{};
+    std::array<std::uint8_t, 8> keyId{};
     std::array<std::uint8_t, 64> signature{};
-    std::string trusted_comment;
-    std::array<std::uint8_t, 64> global_signature{};
+    std::string trustedComment;
+    std::array<std::uint8_t, 64> globalSignature{};
 };
 
 // Accepts the base64 text of a whole public-key file (the form the release key setting
 // takes), the key file itself, or its bare base64 key line.
-Result<PublicKey> parse_public_key(std::string_view text);
+Result<PublicKey> parsePublicKey(std::string_view text);
 
 // Accepts the signature file's text or the base64 text of it (as update manifests carry it).
-Result<Signature> parse_signature(std::string_view text);
+Result<Signature> parseSignature(std::string_view text);
 
-Result<void> verify_signature(const PublicKey& key, const Signature& signature, std::span<const std::uint8_t> data);
+Result<void> verifySignature(const PublicKey& key, const Signature& signature, std::span<const std::uint8_t> data);
 
 }  // namespace tavio::plugins::updater

@@ -29,7 +29,7 @@ public:
     explicit UpdateResource(Release release) : release(std::move(release)) {}
     Release release;
     std::mutex mutex;
-    std::optional<std::vector<std::uint8_t>> verified_package;  // set once downloaded and verified
+    std::optional<std::vector<std::uint8_t>> verifiedPackage;  // set once downloaded and verified
 };
 
 struct Fetched {
@@ -40,42 +40,42 @@ struct Fetched {
 struct Transfer {
     CURL* curl = nullptr;
     Fetched fetched;
-    std::function<void(std::optional<std::uint64_t>)> on_start;
-    std::function<void(std::size_t)> on_bytes;
+    std::function<void(std::optional<std::uint64_t>)> onStart;
+    std::function<void(std::size_t)> onBytes;
     bool started = false;
-    bool too_large = false;
+    bool tooLarge = false;
 };
 
-size_t on_body(char* data, size_t size, size_t count, void* user) {
+size_t onBody(char* data, size_t size, size_t count, void* user) {
     auto& t = *static_cast<Transfer*>(user);
     const size_t length = size * count;
     if (t.fetched.body.size() + length > kMaxPackage) {
-        t.too_large = true;
+        t.tooLarge = true;
         return 0;
     }
     t.fetched.body.insert(t.fetched.body.end(), data, data + length);
-    if (t.on_bytes) t.on_bytes(length);
+    if (t.onBytes) t.onBytes(length);
     return length;
 }
 
-size_t on_header(char* data, size_t size, size_t count, void* user) {
+size_t onHeader(char* data, size_t size, size_t count, void* user) {
     auto& t = *static_cast<Transfer*>(user);
     const std::string_view line(data, size * count);
-    if ((line == "\r\n" || line == "\n") && !t.started && t.on_start) {
+    if ((line == "\r\n" || line == "\n") && !t.started && t.onStart) {
         long status = 0;
         curl_easy_getinfo(t.curl, CURLINFO_RESPONSE_CODE, &status);
         if (status >= 200 && status <= 299) {
             curl_off_t length = -1;
             curl_easy_getinfo(t.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
             t.started = true;
-            t.on_start(length >= 0 ? std::optional<std::uint64_t>(static_cast<std::uint64_t>(length)) : std::nullopt);
+            t.onStart(length >= 0 ? std::optional<std::uint64_t>(static_cast<std::uint64_t>(length)) : std::nullopt);
         }
     }
     return size * count;
 }
 
 // One blocking GET (run on the updater's worker thread).
-Result<Fetched> http_get(const std::string& url, long timeout_ms, Transfer& transfer) {
+Result<Fetched> httpGet(const std::string& url, long timeoutMs, Transfer& transfer) {
     CURL* curl = curl_easy_init();
     if (!curl) return fail("无法创建网络请求");
     transfer.curl = curl;
@@ -86,16 +86,16 @@ Result<Fetched> http_get(const std::string& url, long timeout_ms, Transfer& tran
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
-    if (timeout_ms > 0) curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeout_ms);
+    if (timeoutMs > 0) curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeoutMs);
     curl_easy_setopt(curl, CURLOPT_USERAGENT, "tavio-desktop");
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, on_header);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, onHeader);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
     const CURLcode code = curl_easy_perform(curl);
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &transfer.fetched.status);
     curl_easy_cleanup(curl);
-    if (transfer.too_large) return fail("更新包过大");
+    if (transfer.tooLarge) return fail("更新包过大");
     if (code != CURLE_OK) return fail(std::string("网络请求失败：") + curl_easy_strerror(code));
     return std::move(transfer.fetched);
 }
@@ -107,31 +107,31 @@ Value event(const char* name, Value data = Value::object()) {
     return message;
 }
 
-Result<std::vector<std::uint8_t>> download_verified(const UpdaterOptions& options, const Release& release,
+Result<std::vector<std::uint8_t>> downloadVerified(const UpdaterOptions& options, const Release& release,
                                                      bridge::Channel* channel) {
-    if (options.public_key.empty()) return fail("未配置更新签名公钥，拒绝安装更新");
-    auto key = parse_public_key(options.public_key);
+    if (options.publicKey.empty()) return fail("未配置更新签名公钥，拒绝安装更新");
+    auto key = parsePublicKey(options.publicKey);
     if (!key) return key.error();
-    auto signature = parse_signature(release.signature);
+    auto signature = parseSignature(release.signature);
     if (!signature) return signature.error();
 
     Transfer transfer;
     // Progress is reported in steps of at least 64 KiB so the page is not flooded.
     std::size_t pending = 0;
     // "Started" carries the announced size, known once the answer's head is in.
-    transfer.on_start = [channel](std::optional<std::uint64_t> length) {
+    transfer.onStart = [channel](std::optional<std::uint64_t> length) {
         Value data = Value::object();
         if (length) data["contentLength"] = *length;
         if (channel) channel->send(event("Started", std::move(data)));
     };
-    transfer.on_bytes = [&](std::size_t n) {
+    transfer.onBytes = [&](std::size_t n) {
         pending += n;
         if (pending >= 64 * 1024 && channel) {
             channel->send(event("Progress", Value::object({{"chunkLength", pending}})));
             pending = 0;
         }
     };
-    auto fetched = http_get(release.url, 0, transfer);
+    auto fetched = httpGet(release.url, 0, transfer);
     if (!fetched) return fetched.error();
     if (fetched->status < 200 || fetched->status > 299) {
         return fail("更新包下载失败：服务器返回状态 " + std::to_string(fetched->status));
@@ -139,11 +139,11 @@ Result<std::vector<std::uint8_t>> download_verified(const UpdaterOptions& option
     if (!transfer.started && channel) channel->send(event("Started", Value::object()));
     if (pending > 0 && channel) channel->send(event("Progress", Value::object({{"chunkLength", pending}})));
     if (channel) channel->send(event("Finished"));
-    if (auto verified = verify_signature(*key, *signature, fetched->body); !verified) return verified.error();
+    if (auto verified = verifySignature(*key, *signature, fetched->body); !verified) return verified.error();
     return std::move(fetched->body);
 }
 
-Result<void> install_program(const std::filesystem::path& target, const std::vector<std::uint8_t>& package) {
+Result<void> installProgram(const std::filesystem::path& target, const std::vector<std::uint8_t>& package) {
     if (package.empty()) return fail("更新包为空");
     const auto folder = target.parent_path();
     std::string temp = (folder / ("." + target.filename().string() + ".update-XXXXXX")).string();
@@ -181,71 +181,71 @@ Result<void> install_program(const std::filesystem::path& target, const std::vec
     return {};
 }
 
-Value release_record(std::uint32_t rid, const UpdaterOptions& options, const Release& release) {
+Value releaseRecord(std::uint32_t rid, const UpdaterOptions& options, const Release& release) {
     Value record = Value::object();
     record["rid"] = rid;
-    record["currentVersion"] = options.current_version;
+    record["currentVersion"] = options.currentVersion;
     record["version"] = release.version;
-    record["date"] = release.pub_date.empty() ? Value(nullptr) : Value(release.pub_date);
+    record["date"] = release.pubDate.empty() ? Value(nullptr) : Value(release.pubDate);
     record["body"] = release.notes;
-    record["rawJson"] = Value::parse(release.raw_json, nullptr, false);
+    record["rawJson"] = Value::parse(release.rawJson, nullptr, false);
     return record;
 }
 
-Result<std::shared_ptr<UpdateResource>> update_arg(const json& args, bridge::ResourceTable& resources) {
-    auto rid = bridge::unsigned_arg(args, "rid");
+Result<std::shared_ptr<UpdateResource>> updateArg(const json& args, bridge::ResourceTable& resources) {
+    auto rid = bridge::unsignedArg(args, "rid");
     if (!rid) return rid.error();
     auto update = *rid <= UINT32_MAX ? resources.get<UpdateResource>(static_cast<std::uint32_t>(*rid)) : nullptr;
-    if (!update) return fail(invalid_resource_message(*rid));
+    if (!update) return fail(invalidResourceMessage(*rid));
     return update;
 }
 
-std::shared_ptr<bridge::Channel> channel_arg(const json& args, const std::shared_ptr<bridge::PageCallbacks>& page) {
+std::shared_ptr<bridge::Channel> channelArg(const json& args, const std::shared_ptr<bridge::PageCallbacks>& page) {
     if (!args.contains("onEvent")) return nullptr;
-    auto id = bridge::parse_channel_id(args["onEvent"]);
+    auto id = bridge::parseChannelId(args["onEvent"]);
     return id ? std::make_shared<bridge::Channel>(page, *id) : nullptr;
 }
 
 }  // namespace
 
-std::filesystem::path running_program() {
+std::filesystem::path runningProgram() {
     std::error_code ec;
     auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
     return ec ? std::filesystem::path() : path;
 }
 
-void register_updater(bridge::Router& router, UpdaterService& service, bridge::ResourceTable& resources,
-                      std::shared_ptr<bridge::PageCallbacks> page) {
+void registerUpdater(bridge::Router& router, UpdaterService& service, bridge::ResourceTable& resources,
+                     std::shared_ptr<bridge::PageCallbacks> page) {
     (void)router.add("plugin:updater|check", [&service, &resources](const json& args, Reply reply) {
         long timeout = 0;
         if (args.contains("timeout") && args["timeout"].is_number_unsigned()) timeout = args["timeout"].get<long>();
         service.worker().post([&service, &resources, timeout, reply] {
             const auto& options = service.options();
             Transfer transfer;
-            auto fetched = http_get(options.manifest_url, timeout, transfer);
+            auto fetched = httpGet(options.manifestUrl, timeout, transfer);
             if (!fetched) return reply(fetched.error());
             const std::string body(fetched->body.begin(), fetched->body.end());
-            auto release = read_manifest(fetched->status, body, options.current_version, platform_keys());
+            auto release = readManifest(fetched->status, body, options.currentVersion, platformKeys());
             if (!release) return reply(release.error());
             if (!*release) return reply(Value(nullptr));
             const auto rid = resources.add(std::make_shared<UpdateResource>(**release));
-            reply(release_record(rid, options, **release));
+            reply(releaseRecord(rid, options, **release));
         });
     });
     const auto download = [&service, &resources, page](const json& args, Reply reply, bool install) {
-        auto update = update_arg(args, resources);
+        auto update = updateArg(args, resources);
         if (!update) return reply(update.error());
-        auto channel = channel_arg(args, page);
+        auto channel = channelArg(args, page);
         service.worker().post([&service, update = *update, channel, reply, install] {
-            auto package = download_verified(service.options(), update->release, channel.get());
+            auto package = downloadVerified(service.options(), update->release, channel.get());
             if (channel) channel->end();
             if (!package) return reply(package.error());
             if (install) {
-                auto installed = install_program(service.options().install_path, *package);
+                auto installed = installProgram(service.options().installPath, *package);
                 return reply(installed ? Result<Value>(Value(nullptr)) : Result<Value>(installed.error()));
             }
             std::lock_guard lock(update->mutex);
-            update->verified_package = std::move(*package);
+            update->verifiedPackage = std::move(*package);
             reply(Value(nullptr));
         });
     };
@@ -254,12 +254,12 @@ void register_updater(bridge::Router& router, UpdaterService& service, bridge::R
     (void)router.add("plugin:updater|download_and_install",
                      [download](const json& args, Reply reply) { download(args, std::move(reply), true); });
     (void)router.add("plugin:updater|install", [&service, &resources](const json& args, Reply reply) {
-        auto update = update_arg(args, resources);
+        auto update = updateArg(args, resources);
         if (!update) return reply(update.error());
         service.worker().post([&service, update = *update, reply] {
             std::lock_guard lock(update->mutex);
-            if (!update->verified_package) return reply(fail("更新尚未下载"));
-            auto installed = install_program(service.options().install_path, *update->verified_package);
+            if (!update->verifiedPackage) return reply(fail("更新尚未下载"));
+            auto installed = installProgram(service.options().installPath, *update->verifiedPackage);
             reply(installed ? Result<Value>(Value(nullptr)) : Result<Value>(installed.error()));
         });
     });

@@ -17,14 +17,14 @@
 namespace tavio::plugins::updater {
 
 struct UpdaterOptions {
-    std::string manifest_url;
-    std::string public_key;  // the release key setting; empty refuses every update
-    std::string current_version;
-    std::filesystem::path install_path;  // the program file to replace
+    std::string manifestUrl;
+    std::string publicKey;  // the release key setting; empty refuses every update
+    std::string currentVersion;
+    std::filesystem::path installPath;  // the program file to replace
 };
 
 // The installed program file (the target of /proc/self/exe).
-std::filesystem::path running_program();
+std::filesystem::path runningProgram();
 
 class UpdaterService {
 public:
@@ -37,7 +37,7 @@ private:
     bridge::SerialWorker worker_;  // downloads and installs run here, one at a time
 };
 
-void register_updater(bridge::Router& router, UpdaterService& service, bridge::ResourceTable& resources,
-                      std::shared_ptr<bridge::PageCallbacks> page);
+void registerUpdater(bridge::Router& router, UpdaterService& service, bridge::ResourceTable& resources,
+                     std::shared_ptr<bridge::PageCallbacks> page);
 
 }  // namespace tavio::plugins::updater

@@ -31,7 +31,7 @@ using nlohmann::json;
 namespace {
 
 struct Outgoing {
-    enum class Kind { text, binary, ping, pong, close } kind;
+    enum class Kind { Text, Binary, Ping, Pong, Close } kind;
     std::string payload;
     std::uint16_t code = 1000;
     Reply reply;
@@ -52,9 +52,9 @@ public:
 
     ws::stream<Stream>& socket() { return ws_; }
     // Runs once when the connection is over (removes it from the service's table).
-    std::function<void()> on_closed;
+    std::function<void()> onClosed;
 
-    void start_reading() {
+    void startReading() {
         ws_.read_message_max(16u << 20);
         ws_.set_option(ws::stream_base::timeout::suggested(beast::role_type::client));
         read();
@@ -63,7 +63,7 @@ public:
     void send(Outgoing message) override {
         asio::post(ws_.get_executor(), [self = shared(), message = std::move(message)]() mutable {
             self->queue_.push_back(std::move(message));
-            if (self->queue_.size() == 1) self->write_next();
+            if (self->queue_.size() == 1) self->writeNext();
         });
     }
 
@@ -78,10 +78,10 @@ private:
     std::shared_ptr<Session> shared() { return std::static_pointer_cast<Session>(shared_from_this()); }
 
     void read() {
-        ws_.async_read(buffer_, [self = shared()](beast::error_code ec, std::size_t) { self->on_read(ec); });
+        ws_.async_read(buffer_, [self = shared()](beast::error_code ec, std::size_t) { self->onRead(ec); });
     }
 
-    void on_read(beast::error_code ec) {
+    void onRead(beast::error_code ec) {
         if (ec) {
             Value close = Value::object();
             close["type"] = "Close";
@@ -95,8 +95,8 @@ private:
             }
             channel_->send(std::move(close));
             channel_->end();
-            fail_queue("连接已关闭");
-            if (on_closed) std::exchange(on_closed, nullptr)();
+            failQueue("连接已关闭");
+            if (onClosed) std::exchange(onClosed, nullptr)();
             return;
         }
         const auto bytes = buffer_.cdata();
@@ -114,7 +114,7 @@ private:
         read();
     }
 
-    void write_next() {
+    void writeNext() {
         if (queue_.empty()) return;
         Outgoing& next = queue_.front();
         auto done = [self = shared()](beast::error_code ec, std::size_t = 0) {
@@ -125,28 +125,28 @@ private:
             } else {
                 sent.reply(Value(nullptr));
             }
-            self->write_next();
+            self->writeNext();
         };
         switch (next.kind) {
-            case Outgoing::Kind::text:
-            case Outgoing::Kind::binary:
-                ws_.text(next.kind == Outgoing::Kind::text);
+            case Outgoing::Kind::Text:
+            case Outgoing::Kind::Binary:
+                ws_.text(next.kind == Outgoing::Kind::Text);
                 ws_.async_write(asio::buffer(next.payload), done);
                 break;
-            case Outgoing::Kind::ping:
+            case Outgoing::Kind::Ping:
                 ws_.async_ping(ws::ping_data(next.payload.substr(0, 125).c_str()), [done](beast::error_code ec) { done(ec); });
                 break;
-            case Outgoing::Kind::pong:
+            case Outgoing::Kind::Pong:
                 ws_.async_pong(ws::ping_data(next.payload.substr(0, 125).c_str()), [done](beast::error_code ec) { done(ec); });
                 break;
-            case Outgoing::Kind::close:
+            case Outgoing::Kind::Close:
                 ws_.async_close(ws::close_reason(static_cast<ws::close_code>(next.code), next.payload.substr(0, 123)),
                                 [done](beast::error_code ec) { done(ec); });
                 break;
         }
     }
 
-    void fail_queue(const std::string& message) {
+    void failQueue(const std::string& message) {
         // The message being written still has its own completion coming.
         while (queue_.size() > 1) {
             queue_.back().reply(fail(message));
@@ -167,22 +167,22 @@ struct Target {
     bool tls = false;
     std::string host;  // without brackets
     std::string port;
-    std::string host_header;
+    std::string hostHeader;
     std::string path;
 };
 
-Result<Target> read_target(const std::string& url, const bridge::HttpScope& scope) {
-    if (!scope.allows_websocket(url)) return fail(bridge::HttpScope::refusal(url));
-    const auto origin = bridge::parse_origin(url);
+Result<Target> readTarget(const std::string& url, const bridge::HttpScope& scope) {
+    if (!scope.allowsWebsocket(url)) return fail(bridge::HttpScope::refusal(url));
+    const auto origin = bridge::parseOrigin(url);
     Target target;
     target.tls = origin->scheme == "wss";
     target.host = origin->host;
     if (target.host.size() > 2 && target.host.front() == '[') target.host = target.host.substr(1, target.host.size() - 2);
     target.port = std::to_string(origin->port);
-    target.host_header = origin->host + (origin->port == bridge::default_port(origin->scheme) ? "" : ":" + target.port);
-    const auto authority_start = url.find("://") + 3;
-    const auto path_start = url.find_first_of("/?", authority_start);
-    target.path = path_start == std::string::npos ? "/" : url.substr(path_start);
+    target.hostHeader = origin->host + (origin->port == bridge::defaultPort(origin->scheme) ? "" : ":" + target.port);
+    const auto authorityStart = url.find("://") + 3;
+    const auto pathStart = url.find_first_of("/?", authorityStart);
+    target.path = pathStart == std::string::npos ? "/" : url.substr(pathStart);
     if (target.path.front() == '?') target.path = "/" + target.path;
     if (const auto hash = target.path.find('#'); hash != std::string::npos) target.path.resize(hash);
     return target;
@@ -197,11 +197,11 @@ struct WebSocketService::State {
     std::thread thread;
     std::mutex mutex;
     std::map<std::uint32_t, std::shared_ptr<Connection>> connections;
-    std::uint32_t next_id = 1;
+    std::uint32_t nextId = 1;
 
     std::uint32_t add(std::shared_ptr<Connection> connection) {
         std::lock_guard lock(mutex);
-        const auto id = next_id++;
+        const auto id = nextId++;
         connections.emplace(id, std::move(connection));
         return id;
     }
@@ -218,16 +218,16 @@ struct WebSocketService::State {
         socket.set_option(ws::stream_base::decorator([](ws::request_type& request) {
             request.set(beast::http::field::user_agent, "tavio-desktop");
         }));
-        socket.async_handshake(target.host_header, target.path,
+        socket.async_handshake(target.hostHeader, target.path,
                                [this, session, reply](beast::error_code ec) {
                                    if (ec) return reply(fail("WebSocket 握手失败：" + ec.message()));
                                    beast::get_lowest_layer(session->socket()).expires_never();
                                    const auto id = add(session);
-                                   session->on_closed = [this, id] {
+                                   session->onClosed = [this, id] {
                                        std::lock_guard lock(mutex);
                                        connections.erase(id);
                                    };
-                                   session->start_reading();
+                                   session->startReading();
                                    reply(Value(id));
                                });
     }
@@ -241,7 +241,7 @@ struct WebSocketService::State {
                 auto strand = asio::make_strand(io);
                 if (target.tls) {
                     auto session = std::make_shared<TlsSession>(beast::ssl_stream<beast::tcp_stream>(strand, tls), channel);
-                    auto& tls_stream = session->socket().next_layer();
+                    auto& tlsStream = session->socket().next_layer();
                     auto& tcp_stream = beast::get_lowest_layer(session->socket());
                     tcp_stream.expires_after(std::chrono::seconds(30));
                     tcp_stream.async_connect(found, [this, session, target, reply](beast::error_code ec,
@@ -259,7 +259,7 @@ struct WebSocketService::State {
                                                    handshake(session, target, reply);
                                                });
                     });
-                    (void)tls_stream;
+                    (void)tlsStream;
                 } else {
                     auto session = std::make_shared<PlainSession>(beast::tcp_stream(strand), channel);
                     auto& tcp_stream = beast::get_lowest_layer(session->socket());
@@ -293,14 +293,14 @@ WebSocketService::~WebSocketService() {
 
 namespace {
 
-Result<Outgoing> read_message(const json& message) {
+Result<Outgoing> readMessage(const json& message) {
     if (!message.is_object() || !message.contains("type") || !message["type"].is_string()) {
         return fail("参数 message 缺失或无效");
     }
     const std::string type = message["type"].get<std::string>();
     const json data = message.contains("data") ? message["data"] : json(nullptr);
-    Outgoing out{Outgoing::Kind::text, {}, 1000, nullptr};
-    const auto bytes_of = [&data]() -> Result<std::string> {
+    Outgoing out{Outgoing::Kind::Text, {}, 1000, nullptr};
+    const auto bytesOf = [&data]() -> Result<std::string> {
         if (data.is_binary()) return std::string(data.get_binary().begin(), data.get_binary().end());
         if (data.is_null()) return std::string();
         return fail("二进制消息的数据必须是字节");
@@ -309,12 +309,12 @@ Result<Outgoing> read_message(const json& message) {
         if (!data.is_string()) return fail("文本消息的数据必须是文本");
         out.payload = data.get<std::string>();
     } else if (type == "Binary" || type == "Ping" || type == "Pong") {
-        auto bytes = bytes_of();
+        auto bytes = bytesOf();
         if (!bytes) return bytes.error();
-        out.kind = type == "Binary" ? Outgoing::Kind::binary : type == "Ping" ? Outgoing::Kind::ping : Outgoing::Kind::pong;
+        out.kind = type == "Binary" ? Outgoing::Kind::Binary : type == "Ping" ? Outgoing::Kind::Ping : Outgoing::Kind::Pong;
         out.payload = std::move(*bytes);
     } else if (type == "Close") {
-        out.kind = Outgoing::Kind::close;
+        out.kind = Outgoing::Kind::Close;
         if (data.is_object()) {
             if (data.contains("code") && data["code"].is_number_unsigned()) {
                 out.code = data["code"].get<std::uint16_t>();
@@ -329,24 +329,24 @@ Result<Outgoing> read_message(const json& message) {
 
 }  // namespace
 
-void register_websocket(bridge::Router& router, WebSocketService& service, bridge::HttpScope scope,
-                        std::shared_ptr<bridge::PageCallbacks> page) {
+void registerWebsocket(bridge::Router& router, WebSocketService& service, bridge::HttpScope scope,
+                       std::shared_ptr<bridge::PageCallbacks> page) {
     (void)router.add("plugin:websocket|connect", [&service, scope, page](const json& args, Reply reply) {
         auto url = args.find("url");
         if (url == args.end() || !url->is_string()) return reply(fail("参数 url 缺失或不是文本"));
-        auto channel_id = args.contains("onMessage") ? bridge::parse_channel_id(args["onMessage"]) : std::nullopt;
-        if (!channel_id) return reply(fail("参数 onMessage 缺失或不是通道"));
-        auto target = read_target(url->get<std::string>(), scope);
+        auto channelId = args.contains("onMessage") ? bridge::parseChannelId(args["onMessage"]) : std::nullopt;
+        if (!channelId) return reply(fail("参数 onMessage 缺失或不是通道"));
+        auto target = readTarget(url->get<std::string>(), scope);
         if (!target) return reply(target.error());
-        auto channel = std::make_shared<bridge::Channel>(page, *channel_id);
+        auto channel = std::make_shared<bridge::Channel>(page, *channelId);
         service.state().connect(std::move(*target), std::move(channel), std::move(reply));
     });
     (void)router.add("plugin:websocket|send", [&service](const json& args, Reply reply) {
-        auto id = bridge::unsigned_arg(args, "id");
+        auto id = bridge::unsignedArg(args, "id");
         if (!id) return reply(id.error());
         auto connection = service.state().find(*id);
         if (!connection) return reply(fail("WebSocket 连接不存在：" + std::to_string(*id)));
-        auto message = read_message(args.contains("message") ? args["message"] : json(nullptr));
+        auto message = readMessage(args.contains("message") ? args["message"] : json(nullptr));
         if (!message) return reply(message.error());
         message->reply = std::move(reply);
         connection->send(std::move(*message));

@@ -32,7 +32,7 @@ private:
     std::unique_ptr<State> state_;
 };
 
-void register_websocket(bridge::Router& router, WebSocketService& service, bridge::HttpScope scope,
-                        std::shared_ptr<bridge::PageCallbacks> page);
+void registerWebsocket(bridge::Router& router, WebSocketService& service, bridge::HttpScope scope,
+                       std::shared_ptr<bridge::PageCallbacks> page);
 
 }  // namespace tavio::plugins::websocket

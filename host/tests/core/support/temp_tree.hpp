@@ -50,7 +50,7 @@ private:
 };
 
 // Writes a file (creating its folders) with the given content.
-inline fs::path write_file(const fs::path& path, const std::string& content = "x") {
+inline fs::path writeFile(const fs::path& path, const std::string& content = "x") {
     fs::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary);
     out << content;
@@ -59,7 +59,7 @@ inline fs::path write_file(const fs::path& path, const std::string& content = "x
 }
 
 // Sets a file's modification time (seconds since the epoch).
-inline void set_mtime(const fs::path& path, long seconds) {
+inline void setMtime(const fs::path& path, long seconds) {
     struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
     if (::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) {
         throw std::runtime_error("utimensat failed");
@@ -98,9 +98,9 @@ class TempHome {
 public:
     TempHome()
         : home_(dir_ / "home"),
-          env_home_("HOME", home_.string()),
-          env_data_("XDG_DATA_HOME", std::nullopt),
-          env_config_("XDG_CONFIG_HOME", std::nullopt) {
+          envHome_("HOME", home_.string()),
+          envData_("XDG_DATA_HOME", std::nullopt),
+          envConfig_("XDG_CONFIG_HOME", std::nullopt) {
         fs::create_directories(home_ / "Downloads");
     }
     const fs::path& home() const { return home_; }
@@ -112,13 +112,13 @@ public:
 private:
     TempDir dir_;
     fs::path home_;
-    ScopedEnv env_home_, env_data_, env_config_;
+    ScopedEnv envHome_, envData_, envConfig_;
 };
 
 // Runs `check` in a child process as an unprivileged user when the tests run as root, so
 // that permission bits apply; the child's exit status 0 means the check held. Returns
 // none when no unprivileged user can be taken on.
-inline std::optional<bool> run_unprivileged(const std::function<bool()>& check) {
+inline std::optional<bool> runUnprivileged(const std::function<bool()>& check) {
     const pid_t child = ::fork();
     if (child < 0) return std::nullopt;
     if (child == 0) {
