@@ -8,6 +8,7 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,8 @@ constexpr const char* kUsage =
     "      有图形显示（DISPLAY 或 WAYLAND_DISPLAY）时打开 Tavio律师桌面工作台 窗口；\n"
     "      --automation 允许 WebDriver（WebKitWebDriver）驱动窗口，用于端到端测试。\n"
     "  tavio-desktop invoke <命令> [<JSON 参数>]\n"
-    "      在命令行执行一条本地命令（例如 list_local_cases），不需要图形显示。\n";
+    "      在命令行执行一条本地命令（例如 list_local_cases），不需要图形显示；\n"
+    "      tavio-desktop invoke --help 列出全部命令，invoke <命令> --help 说明该命令的参数。\n";
 
 bool automationRequested(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
@@ -95,17 +97,22 @@ int runDesktop(int argc, char** argv) {
         },
     });
 
-    // 2. The plug-in services, in their order.
-    plugins::registerDialog(router, kit);
-    plugins::http::registerHttp(router, httpEngine, resources, *config->scope);
-    plugins::websocket::registerWebsocket(router, websocketService, *config->scope, page);
-    plugins::registerOpener(router, kit);
-    plugins::updater::registerUpdater(router, updaterService, resources, page);
-    plugins::registerProcess(router, arguments);
-    plugins::registerApp(router, config->settings.version);
-    plugins::registerWindow(router, kit, config->window.label);
-    plugins::registerResources(router, resources);
-    plugins::credentials::registerCredentials(router, tokenStore, credentialsWorker);
+    // 2. The plug-in services, in their order. A command registered twice is a wiring
+    // fault that stops start-up here rather than leaving one handler unreachable.
+    try {
+        plugins::registerDialog(router, kit);
+        plugins::http::registerHttp(router, httpEngine, resources, *config->scope);
+        plugins::websocket::registerWebsocket(router, websocketService, *config->scope, page);
+        plugins::registerOpener(router, kit);
+        plugins::updater::registerUpdater(router, updaterService, resources, page);
+        plugins::registerProcess(router, arguments);
+        plugins::registerApp(router, config->settings.version);
+        plugins::registerWindow(router, kit, config->window.label);
+        plugins::registerResources(router, resources);
+        plugins::credentials::registerCredentials(router, tokenStore, credentialsWorker);
+    } catch (const std::logic_error& e) {
+        abortStart(e.what());
+    }
 
     bridge::SchemeServer server(*config->assets, config->contentPolicy, router);
 

@@ -2,14 +2,15 @@
 
 #include "bridge/permissions.hpp"
 
+#include <stdexcept>
+
 namespace tavio::bridge {
 
 Router::Router(LocalCommands local) : local_(std::move(local)), localWorker_(std::make_unique<SerialWorker>()) {}
 
-Result<void> Router::add(std::string name, Handler handler) {
-    if (handlers_.contains(name)) return fail("命令重复注册：" + name);
+void Router::add(std::string name, Handler handler) {
+    if (handlers_.contains(name)) throw std::logic_error("命令重复注册：" + name);
     handlers_.emplace(std::move(name), std::move(handler));
-    return {};
 }
 
 void Router::invoke(const std::string& name, const nlohmann::json& args, Reply reply) {

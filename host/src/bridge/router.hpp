@@ -30,8 +30,9 @@ class Router {
 public:
     explicit Router(LocalCommands local);
 
-    // A second registration of the same name is refused.
-    Result<void> add(std::string name, Handler handler);
+    // A second registration of the same name is a wiring fault: it throws, so the
+    // program stops at start-up instead of serving one of the two handlers silently.
+    void add(std::string name, Handler handler);
 
     void invoke(const std::string& name, const nlohmann::json& args, Reply reply);
 

@@ -41,7 +41,7 @@ std::string invalidResourceMessage(std::uint64_t rid) {
 }
 
 void registerDialog(bridge::Router& router, platform::Dialogs& dialogs) {
-    (void)router.add("plugin:dialog|open", [&dialogs](const json& args, Reply reply) {
+    router.add("plugin:dialog|open", [&dialogs](const json& args, Reply reply) {
         const json options = args.contains("options") && args["options"].is_object() ? args["options"] : json::object();
         platform::OpenDialogOptions open;
         open.directory = optionalBool(options, "directory");
@@ -73,7 +73,7 @@ bool isOpenableUrl(std::string_view url) {
 }
 
 void registerOpener(bridge::Router& router, platform::Opener& opener) {
-    (void)router.add("plugin:opener|open_url", [&opener](const json& args, Reply reply) {
+    router.add("plugin:opener|open_url", [&opener](const json& args, Reply reply) {
         auto url = args.find("url");
         if (url == args.end() || !url->is_string()) return reply(fail("参数 url 缺失或不是文本"));
         auto with = args.find("with");
@@ -86,7 +86,7 @@ void registerOpener(bridge::Router& router, platform::Opener& opener) {
 }
 
 void registerProcess(bridge::Router& router, std::vector<std::string> argv) {
-    (void)router.add("plugin:process|restart", [argv = std::move(argv)](const json&, Reply reply) {
+    router.add("plugin:process|restart", [argv = std::move(argv)](const json&, Reply reply) {
         std::vector<char*> args;
         for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);
@@ -99,18 +99,18 @@ void registerProcess(bridge::Router& router, std::vector<std::string> argv) {
 }
 
 void registerApp(bridge::Router& router, std::string version) {
-    (void)router.add("plugin:app|version", [version = std::move(version)](const json&, Reply reply) {
+    router.add("plugin:app|version", [version = std::move(version)](const json&, Reply reply) {
         reply(Value(version));
     });
 }
 
 void registerWindow(bridge::Router& router, platform::Window& window, std::string label) {
-    (void)router.add("plugin:window|toggle_maximize", [&window, label](const json& args, Reply reply) {
+    router.add("plugin:window|toggle_maximize", [&window, label](const json& args, Reply reply) {
         if (auto ok = checkLabel(args, label); !ok) return reply(ok.error());
         window.toggleMaximize();
         reply(Value(nullptr));
     });
-    (void)router.add("plugin:window|start_dragging", [&window, label](const json& args, Reply reply) {
+    router.add("plugin:window|start_dragging", [&window, label](const json& args, Reply reply) {
         if (auto ok = checkLabel(args, label); !ok) return reply(ok.error());
         window.startDragging();
         reply(Value(nullptr));
@@ -118,7 +118,7 @@ void registerWindow(bridge::Router& router, platform::Window& window, std::strin
 }
 
 void registerResources(bridge::Router& router, bridge::ResourceTable& resources) {
-    (void)router.add("plugin:resources|close", [&resources](const json& args, Reply reply) {
+    router.add("plugin:resources|close", [&resources](const json& args, Reply reply) {
         auto rid = bridge::unsignedArg(args, "rid");
         if (!rid) return reply(rid.error());
         if (*rid > UINT32_MAX || !resources.close(static_cast<std::uint32_t>(*rid))) {

@@ -155,9 +155,9 @@ TEST(SchemeServerTest, ServesAssetsWithThePolicyAndCallsThroughTheRouter) {
     static const std::string kIndex = "<!doctype html><title>Tavio桌面端</title>";
     const AssetTable assets({{"index.html", {reinterpret_cast<const std::uint8_t*>(kIndex.data()), kIndex.size()}}});
     Router router(LocalCommands{});
-    ASSERT_TRUE(router.add("plugin:http|fetch_read_body", [](const json& args, Reply reply) {
+    router.add("plugin:http|fetch_read_body", [](const json& args, Reply reply) {
         reply(Value::binary({args["rid"].get<std::uint8_t>(), 0}));
-    }).ok());
+    });
     SchemeServer server(assets, "default-src 'self'", router);
 
     auto page = serve(server, {"GET", "/cases/1", {}, {}});

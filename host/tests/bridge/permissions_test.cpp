@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <stdexcept>
 
 #include "bridge/permissions.hpp"
 #include "bridge/router.hpp"
@@ -22,10 +23,10 @@ Router routerWithEveryCommand(std::vector<std::string>& called) {
         "plugin:process|exit",      "plugin:http|fetch",        "plugin:shell|execute",
     };
     for (const char* name : registered) {
-        EXPECT_TRUE(router.add(name, [&called, name](const nlohmann::json&, Reply reply) {
+        router.add(name, [&called, name](const nlohmann::json&, Reply reply) {
             called.emplace_back(name);
             reply(Value(nullptr));
-        }).ok());
+        });
     }
     return router;
 }
@@ -84,7 +85,7 @@ TEST(PermissionSetTest, LocalCommandsAlwaysPassAndUnknownOnesFail) {
 TEST(PermissionSetTest, DuplicateRegistrationIsRefused) {
     std::vector<std::string> called;
     Router router = routerWithEveryCommand(called);
-    EXPECT_FALSE(router.add("plugin:http|fetch", [](const nlohmann::json&, Reply) {}).ok());
+    EXPECT_THROW(router.add("plugin:http|fetch", [](const nlohmann::json&, Reply) {}), std::logic_error);
 }
 
 }  // namespace

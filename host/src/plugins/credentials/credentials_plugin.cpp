@@ -7,13 +7,13 @@ using bridge::Value;
 using nlohmann::json;
 
 void registerCredentials(bridge::Router& router, TokenStore& store, bridge::SerialWorker& worker) {
-    (void)router.add("plugin:credentials|get_token", [&store, &worker](const json&, Reply reply) {
+    router.add("plugin:credentials|get_token", [&store, &worker](const json&, Reply reply) {
         worker.post([&store, reply] {
             auto token = store.get();
             reply(token ? Value(*token) : Value(nullptr));
         });
     });
-    (void)router.add("plugin:credentials|set_token", [&store, &worker](const json& args, Reply reply) {
+    router.add("plugin:credentials|set_token", [&store, &worker](const json& args, Reply reply) {
         auto token = args.find("token");
         if (token == args.end() || !token->is_string() || token->get_ref<const std::string&>().empty()) {
             return reply(fail("参数 token 缺失或不是非空文本"));
@@ -24,7 +24,7 @@ void registerCredentials(bridge::Router& router, TokenStore& store, bridge::Seri
             reply(Value(nullptr));
         });
     });
-    (void)router.add("plugin:credentials|delete_token", [&store, &worker](const json&, Reply reply) {
+    router.add("plugin:credentials|delete_token", [&store, &worker](const json&, Reply reply) {
         worker.post([&store, reply] {
             store.remove();
             reply(Value(nullptr));

@@ -112,13 +112,13 @@ Result<HttpRequest> readClientConfig(const json& args, const bridge::HttpScope& 
 
 void registerHttp(bridge::Router& router, HttpEngine& engine, bridge::ResourceTable& resources,
                   bridge::HttpScope scope) {
-    (void)router.add("plugin:http|fetch", [&engine, &resources, scope](const json& args, Reply reply) {
+    router.add("plugin:http|fetch", [&engine, &resources, scope](const json& args, Reply reply) {
         auto request = readClientConfig(args, scope);
         if (!request) return reply(request.error());
         auto transfer = engine.start(std::move(*request));
         reply(Value(resources.add(std::make_shared<RequestResource>(engine, std::move(transfer)))));
     });
-    (void)router.add("plugin:http|fetch_send", [&engine, &resources](const json& args, Reply reply) {
+    router.add("plugin:http|fetch_send", [&engine, &resources](const json& args, Reply reply) {
         auto rid = ridArg(args);
         if (!rid) return reply(rid.error());
         auto request = resources.get<RequestResource>(*rid);
@@ -134,7 +134,7 @@ void registerHttp(bridge::Router& router, HttpEngine& engine, bridge::ResourceTa
             reply(headRecord(*head, body));
         });
     });
-    (void)router.add("plugin:http|fetch_read_body", [&engine, &resources](const json& args, Reply reply) {
+    router.add("plugin:http|fetch_read_body", [&engine, &resources](const json& args, Reply reply) {
         auto rid = ridArg(args);
         if (!rid) return reply(rid.error());
         auto body = resources.get<BodyResource>(*rid);
@@ -160,8 +160,8 @@ void registerHttp(bridge::Router& router, HttpEngine& engine, bridge::ResourceTa
         resources.close(*rid);
         reply(Value(nullptr));
     };
-    (void)router.add("plugin:http|fetch_cancel", cancel);
-    (void)router.add("plugin:http|fetch_cancel_body", cancel);
+    router.add("plugin:http|fetch_cancel", cancel);
+    router.add("plugin:http|fetch_cancel_body", cancel);
 }
 
 }  // namespace tavio::plugins::http
