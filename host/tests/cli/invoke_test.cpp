@@ -38,6 +38,7 @@ public:
     const fs::path& home() const { return home_; }
     fs::path path(const fs::path& relative) const { return dir_ / relative; }
     void setEnv(const std::string& name, const std::string& value) { extraEnv_.push_back(name + "=" + value); }
+    void setWorkingFolder(const fs::path& folder) { workingFolder_ = folder; }
 
     // Starts the program; `wait` collects it.
     pid_t start(const std::vector<std::string>& args, int slot = 0) const {
@@ -66,6 +67,7 @@ public:
         const std::string out = output(slot, "out").string(), err = output(slot, "err").string();
         posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (!workingFolder_.empty()) posix_spawn_file_actions_addchdir_np(&actions, workingFolder_.c_str());
         pid_t pid = -1;
         const int rc = posix_spawn(&pid, argvPtrs[0], &actions, nullptr, argvPtrs.data(), envPtrs.data());
         posix_spawn_file_actions_destroy(&actions);
@@ -99,6 +101,7 @@ private:
 
     testing::TempDir dir_;
     fs::path home_;
+    fs::path workingFolder_;
     std::vector<std::string> extraEnv_;
 };
 
@@ -148,7 +151,6 @@ TEST(Invoke, FailuresPrintTheMessageAloneOnStandardError) {
         std::string message;
     };
     const Case cases[] = {
-        {{"invoke"}, "用法：tavio-desktop invoke <命令> [<JSON 参数>]"},
         {{"invoke", "format_disk"}, "未知的本地命令：format_disk"},
         {{"invoke", "scan_case_root", "{rootPath:"}, "命令参数不是合法的 JSON"},
         {{"invoke", "scan_case_root", "{}"}, "缺少参数 rootPath"},
@@ -167,6 +169,48 @@ TEST(Invoke, FailuresPrintTheMessageAloneOnStandardError) {
     const Outcome usage = program.run({});
     EXPECT_EQ(usage.exitCode, 0);
     EXPECT_NE(usage.out.find("invoke"), std::string::npos);
+}
+
+TEST(Invoke, HelpListsEveryCommandAndExplainsEachOne) {
+    Program program;
+    const std::vector<std::string> commands = {"scan_case_root", "create_cases", "list_local_cases",
+                                               "bind_cloud_case_ids", "update_local_case", "delete_local_case",
+                                               "list_case_files", "read_case_file", "save_case_file",
+                                               "open_case_path"};
+    const Outcome help = program.run({"invoke", "--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    const Outcome bare = program.run({"invoke"});
+    EXPECT_EQ(bare.exitCode, 1);
+    EXPECT_EQ(bare.err, help.out + "\n");
+    EXPECT_EQ(help.out.rfind("用法：tavio-desktop invoke <命令> [<JSON 参数>]\n", 0), 0u);
+    for (const auto& command : commands) {
+        SCOPED_TRACE(command);
+        EXPECT_NE(help.out.find("  " + command + "\n"), std::string::npos);
+        const Outcome one = program.run({"invoke", command, "--help"});
+        EXPECT_EQ(one.exitCode, 0);
+        EXPECT_EQ(one.out.rfind("用法：tavio-desktop invoke " + command, 0), 0u) << one.out;
+    }
+}
+
+// Paths typed on the command line may be relative to the working folder.
+TEST(Invoke, RelativePathsAreReadAgainstTheWorkingFolder) {
+    Program program;
+    const fs::path root = program.path("在办案件");
+    testing::writeFile(root / "甲公司诉乙公司合同纠纷/起诉状.docx", "起诉状");
+    program.setWorkingFolder(program.path(""));
+
+    const json scan = program.invoke("scan_case_root", {{"rootPath", "在办案件"}});
+    EXPECT_EQ(scan["rootPath"], root.string());
+    ASSERT_EQ(scan["candidates"].size(), 1u);
+    EXPECT_EQ(scan["candidates"][0]["sourcePath"], (root / "甲公司诉乙公司合同纠纷").string());
+    json candidates = scan["candidates"];
+    candidates[0]["sourcePath"] = "在办案件/甲公司诉乙公司合同纠纷";
+    const json created = program.invoke("create_cases", {{"candidates", candidates}});
+    EXPECT_EQ(created["cases"][0]["sourcePath"], (root / "甲公司诉乙公司合同纠纷").string());
+    const json files = program.invoke("list_case_files", {{"sourcePath", "在办案件/甲公司诉乙公司合同纠纷"}});
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(program.invoke("read_case_file", {{"path", "在办案件/甲公司诉乙公司合同纠纷/起诉状.docx"}}),
+              core::base64Encode("起诉状"));
 }
 
 TEST(Invoke, TwoProgramsRegisteringAtOnceBothLandOrReportABusyDatabase) {
@@ -240,14 +284,14 @@ TEST(Invoke, OpensWithTheDefaultApplicationAndRevealsTheFolder) {
     ASSERT_EQ(program.invoke("scan_case_root", {{"rootPath", folder.string()}})["candidates"].size(), 1u);
     program.invoke("create_cases", {{"candidates", program.invoke("scan_case_root", {{"rootPath", folder.string()}})["candidates"]}});
 
-    const auto wait_for = [](const fs::path& marker) {
+    const auto waitFor = [](const fs::path& marker) {
         for (int i = 0; i < 100 && !fs::exists(marker); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
         return readText(marker);
     };
     EXPECT_TRUE(program.invoke("open_case_path", {{"path", pdf.string()}, {"reveal", false}}).is_null());
-    EXPECT_EQ(wait_for(viewer), fs::canonical(pdf).string());
+    EXPECT_EQ(waitFor(viewer), fs::canonical(pdf).string());
     EXPECT_TRUE(program.invoke("open_case_path", {{"path", pdf.string()}, {"reveal", true}}).is_null());
-    EXPECT_EQ(wait_for(files), fs::canonical(folder).string());
+    EXPECT_EQ(waitFor(files), fs::canonical(folder).string());
 
     const Outcome script = program.run({"invoke", "open_case_path", json{{"path", (folder / "run.sh").string()}, {"reveal", false}}.dump()});
     EXPECT_EQ(script.exitCode, 1);
