@@ -1,5 +1,7 @@
 #include "bridge/serial_worker.hpp"
 
+#include "core/thread_guard.hpp"
+
 namespace tavio::bridge {
 
 SerialWorker::SerialWorker() : thread_([this] { run(); }) {}
@@ -31,7 +33,7 @@ void SerialWorker::run() {
             job = std::move(jobs_.front());
             jobs_.pop_front();
         }
-        job();
+        core::runReporting("任务队列", job);
     }
 }
 

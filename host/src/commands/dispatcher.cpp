@@ -4,10 +4,12 @@
 #include <exception>
 #include <string>
 
+#include "commands/case_scope.hpp"
 #include "commands/file_commands.hpp"
 #include "commands/record_json.hpp"
 #include "commands/registry_commands.hpp"
 #include "core/json_args.hpp"
+#include "core/paths.hpp"
 #include "scanner/case_root_scan.hpp"
 #include "scanner/file_manifest.hpp"
 #include "store/registry.hpp"
@@ -51,7 +53,14 @@ Result<std::vector<Record>> decodeList(const Fields& args, std::string_view key,
 Result<Json> scanCaseRoot(const Fields& args) {
     auto root = args.text("rootPath");
     if (!root) return root.error();
-    return asJson(scanner::scanRoot(*root));
+    // A system folder is not scanned: what it holds is not the user's, and its files
+    // could be listed afterwards. The scanned folder widens what may be listed.
+    if (auto resolved = core::canonicalPath(core::pathFromText(*root))) {
+        if (auto refusal = systemFolderRefusal(*resolved)) return fail(*refusal);
+    }
+    auto scanned = scanner::scanRoot(*root);
+    if (scanned) rememberScannedRoot(core::pathFromText(*root));
+    return asJson(std::move(scanned));
 }
 
 Result<Json> createCasesCommand(const Fields& args) {
@@ -94,7 +103,9 @@ Result<Json> deleteLocalCase(const Fields& args) {
 Result<Json> listCaseFiles(const Fields& args) {
     auto folder = args.text("sourcePath");
     if (!folder) return folder.error();
-    auto items = scanner::listFiles(*folder);
+    auto listable = ensureListable(*folder);
+    if (!listable) return listable.error();
+    auto items = scanner::listFiles(*listable);
     if (!items) return items.error();
     Json::array_t list;
     list.reserve(items->size());

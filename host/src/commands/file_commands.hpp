@@ -10,7 +10,8 @@
 
 namespace tavio::commands {
 
-inline constexpr std::uint64_t kMaxReadBytes = 100ULL * 1024 * 1024;
+// The largest file read or saved: 100 MiB, exactly 100 MiB allowed.
+inline constexpr std::uint64_t kMaxFileBytes = 100ULL * 1024 * 1024;
 
 // Replaces characters that are not allowed in file names on common systems, trims, and
 // protects reserved device names; refuses names that are empty, "." or "..".

@@ -72,7 +72,7 @@ nlohmann::ordered_json to_json(const scanner::CaseCandidate& c) {
 
 nlohmann::ordered_json to_json(const scanner::ScanResult& r) {
     return Record(5)
-        .add("rootPath", r.root_path)
+        .add("rootPath", r.rootPath)
         .add("scannedFolders", r.scannedFolders)
         .add("scannedFiles", r.scannedFiles)
         .add("elapsedMs", r.elapsedMs)
@@ -84,7 +84,7 @@ nlohmann::ordered_json to_json(scanner::LocalFileManifestItem&& item) {
     return Record(6)
         .add("clientFileId", std::move(item.clientFileId))
         .add("name", std::move(item.name))
-        .add("relativePath", std::move(item.relative_path))
+        .add("relativePath", std::move(item.relativePath))
         .add("mimeType", nullable(item.mimeType))
         .add("sizeBytes", std::to_string(item.sizeBytes))
         .add("modifiedAt", nullable(item.modifiedAt))

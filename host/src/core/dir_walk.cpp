@@ -161,13 +161,13 @@ Result<std::vector<ListedEntry>> listDirectory(const std::filesystem::path& fold
             break;
         }
         if (isDotOrDotDot(entry->d_name)) continue;
-        bool is_directory = entry->d_type == DT_DIR;
+        bool isDirectory = entry->d_type == DT_DIR;
         if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
             struct stat info {};
             if (::fstatat(dir.fd(), entry->d_name, &info, 0) != 0) continue;  // unreadable: skipped
-            is_directory = S_ISDIR(info.st_mode);
+            isDirectory = S_ISDIR(info.st_mode);
         }
-        entries.push_back({entry->d_name, is_directory});
+        entries.push_back({entry->d_name, isDirectory});
     }
     return entries;
 }

@@ -51,7 +51,7 @@ bool walkTree(const std::filesystem::path& root, int maxDepth, const WalkVisitor
 // One entry of a single folder's listing.
 struct ListedEntry {
     std::string name;   // raw bytes
-    bool is_directory;  // symbolic links followed
+    bool isDirectory;  // symbolic links followed
 };
 
 // Lists one folder in the system's order, skipping entries that cannot be read. The

@@ -32,18 +32,27 @@ Error JsonFields::wrongType(std::string_view key, std::string_view expected) con
     return Error{"参数 " + label(key) + " 的类型不对，应为" + std::string(expected)};
 }
 
+// No path, name or text of a command holds NUL: the system would cut it there and act
+// on a shorter name than the one shown.
+Result<std::string> JsonFields::withoutNul(std::string_view key, std::string value) const {
+    if (value.find('\0') != std::string::npos) return fail("参数 " + label(key) + " 不能包含空字符");
+    return value;
+}
+
 Result<std::string> JsonFields::text(std::string_view key) const {
     const auto* value = find(key);
     if (value == nullptr) return missing(key);
     if (!value->is_string()) return wrongType(key, "文本");
-    return value->get<std::string>();
+    return withoutNul(key, value->get<std::string>());
 }
 
 Result<std::optional<std::string>> JsonFields::optionalText(std::string_view key) const {
     const auto* value = find(key);
     if (value == nullptr || value->is_null()) return std::optional<std::string>{};
     if (!value->is_string()) return wrongType(key, "文本或 null");
-    return std::optional<std::string>(value->get<std::string>());
+    auto text = withoutNul(key, value->get<std::string>());
+    if (!text) return text.error();
+    return std::optional<std::string>(std::move(*text));
 }
 
 Result<bool> JsonFields::boolean(std::string_view key) const {

@@ -39,6 +39,7 @@ private:
     const nlohmann::json* find(std::string_view key) const;
     Error missing(std::string_view key) const;
     Error wrongType(std::string_view key, std::string_view expected) const;
+    Result<std::string> withoutNul(std::string_view key, std::string value) const;
 
     const nlohmann::json* object_;
     std::string prefix_;

@@ -7,8 +7,10 @@
 namespace tavio::core {
 
 std::string pathText(const std::filesystem::path& path) {
-    return text::lossyUtf8(path.native());
+    return text::bytesAsText(path.native());
 }
+
+std::filesystem::path pathFromText(std::string_view text) { return std::filesystem::path(text::textAsBytes(text)); }
 
 Result<std::filesystem::path> canonicalPath(const std::filesystem::path& path) {
     std::error_code ec;

@@ -4,13 +4,18 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/result.hpp"
 
 namespace tavio::core {
 
-// The path's bytes as UTF-8 text, ill-formed sequences replaced (for messages and JSON).
+// The path's bytes as UTF-8 text (for messages and JSON); bytes that are not UTF-8 are
+// escaped so that `pathFromText` gives the same path back.
 std::string pathText(const std::filesystem::path& path);
+
+// The path a text names: the inverse of `pathText`.
+std::filesystem::path pathFromText(std::string_view text);
 
 // Absolute, symbolic links resolved, no "." or ".." parts. The error is the system's text.
 Result<std::filesystem::path> canonicalPath(const std::filesystem::path& path);

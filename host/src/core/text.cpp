@@ -71,6 +71,63 @@ std::string lossyUtf8(std::string_view bytes) {
     return out;
 }
 
+namespace {
+
+// A byte that cannot travel as UTF-8 becomes one private-use character, U+F700 plus its
+// value (U+F780 to U+F7FF), and comes back as that byte.
+constexpr char32_t kByteEscapeBase = 0xF700;
+
+bool isByteEscape(char32_t c) { return c >= kByteEscapeBase + 0x80 && c <= kByteEscapeBase + 0xFF; }
+
+void appendByteEscape(std::string& out, unsigned char byte) {
+    const char32_t c = kByteEscapeBase + byte;
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+}
+
+}  // namespace
+
+std::string bytesAsText(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    bool invalid = false;
+    for (std::size_t pos = 0; pos < bytes.size();) {
+        const std::size_t length = readSequence(bytes, pos, invalid);
+        std::size_t ignored = 0;
+        if (invalid || (length == 3 && isByteEscape(codePointAt(bytes, pos, &ignored)))) {
+            // An escape character that is really in the name is escaped byte by byte
+            // too, so reading the text back can never confuse the two.
+            for (std::size_t i = 0; i < length; ++i) appendByteEscape(out, static_cast<unsigned char>(bytes[pos + i]));
+        } else {
+            out.append(bytes.substr(pos, length));
+        }
+        pos += length;
+    }
+    return out;
+}
+
+std::string textAsBytes(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    bool invalid = false;
+    for (std::size_t pos = 0; pos < text.size();) {
+        const std::size_t length = readSequence(text, pos, invalid);
+        std::size_t ignored = 0;
+        if (!invalid && length == 3) {
+            const char32_t c = codePointAt(text, pos, &ignored);
+            if (isByteEscape(c)) {
+                out.push_back(static_cast<char>(c - kByteEscapeBase));
+                pos += length;
+                continue;
+            }
+        }
+        out.append(text.substr(pos, length));
+        pos += length;
+    }
+    return out;
+}
+
 std::size_t charCount(std::string_view utf8) {
     std::size_t count = 0;
     for (unsigned char c : utf8) {

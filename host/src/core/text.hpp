@@ -14,6 +14,15 @@ bool isValidUtf8(std::string_view bytes);
 // The bytes as UTF-8, each ill-formed sequence replaced by U+FFFD.
 std::string lossyUtf8(std::string_view bytes);
 
+// A name's bytes as UTF-8 text that reads back byte for byte with `textAsBytes`: each
+// byte of an ill-formed sequence becomes one private-use character (U+F780 to U+F7FF),
+// so names from other systems' archives can be listed and then opened. Well-formed
+// names pass unchanged.
+std::string bytesAsText(std::string_view bytes);
+
+// The inverse of `bytesAsText`: the escape characters become their bytes again.
+std::string textAsBytes(std::string_view text);
+
 // Number of characters (code points) of well-formed UTF-8 text.
 std::size_t charCount(std::string_view utf8);
 

@@ -202,6 +202,9 @@ std::optional<CaseCandidate> candidateFromDirectory(const std::filesystem::path&
     c.sourcePath = core::pathText(folder);
     c.folderName = folderName;
     c.suggestedName = suggestCaseName(folderName);
+    // A name made only of what the suggestion strips (a folder named "2019") keeps the
+    // folder's own name rather than proposing a case without one.
+    if (c.suggestedName.empty()) c.suggestedName = folderName;
     c.caseNumber = findCaseNumber(folderName);
     c.role = role;
     c.stage = stage;

@@ -18,6 +18,7 @@ namespace {
 
 constexpr int kTreeDepth = 2;
 constexpr int kSimilarNameConfidence = 74;
+constexpr int kExcludedConfidence = 49;  // below the threshold of review
 
 std::string nodeName(const std::filesystem::path& path) {
     const auto raw = core::lastComponent(path);
@@ -60,7 +61,7 @@ Result<DirNode> buildTree(const std::filesystem::path& path, int depth) {
     auto entries = core::listDirectory(path);
     if (!entries) return fail("无法读取文件夹 " + core::pathText(path) + "：" + entries.message());
     for (const auto& entry : *entries) {
-        if (!entry.is_directory || isIgnoredDirectory(text::lossyUtf8(entry.name))) continue;
+        if (!entry.isDirectory || isIgnoredDirectory(text::lossyUtf8(entry.name))) continue;
         auto child = buildTree(path / entry.name, depth + 1);
         if (child) node.children.push_back(std::move(*child));  // an unreadable sub-folder is skipped
     }
@@ -96,16 +97,24 @@ void collectCaseRoots(const DirNode& node, int depth, std::optional<std::string_
         lookIntoChildren();
         return;
     }
-    if (isYearPrefixed(node.name) || isGroupingFolder(node.name) || signalled > 0) {
+    if (isYearPrefixed(node.name)) {
+        // A year folder that holds no case folder (its files lie in it directly) does not
+        // vanish from the result: it is listed, excluded, for the user to decide.
+        const std::size_t before = hits.size();
+        lookIntoChildren();
+        if (hits.size() == before) hits.push_back({node.path, {"年份文件夹内未识别出案件目录，请人工确认"}, true});
+        return;
+    }
+    if (isGroupingFolder(node.name) || signalled > 0) {
         lookIntoChildren();
         return;
     }
     hits.push_back({node.path, {}});
 }
 
-Result<ScanResult> scanRoot(const std::string& root_path) {
+Result<ScanResult> scanRoot(const std::string& rootPath) {
     const auto started = std::chrono::steady_clock::now();
-    const std::filesystem::path root(root_path);
+    const std::filesystem::path root = core::pathFromText(rootPath);
     struct stat info {};
     if (::stat(root.c_str(), &info) != 0) return fail("选择的文件夹不存在，请重新选择。");
     if (!S_ISDIR(info.st_mode)) return fail("请选择一个文件夹，而不是单个文件。");
@@ -114,7 +123,7 @@ Result<ScanResult> scanRoot(const std::string& root_path) {
     if (!tree) return tree.error();
 
     ScanResult result;
-    result.root_path = root_path;
+    result.rootPath = rootPath;
     result.scannedFolders = countDirectories(*tree) - 1;
 
     std::vector<CaseRootHit> hits;
@@ -123,6 +132,11 @@ Result<ScanResult> scanRoot(const std::string& root_path) {
 
     for (const auto& hit : hits) {
         if (auto candidate = candidateFromDirectory(hit.path, hit.reasons)) {
+            if (hit.excluded) {
+                candidate->status = "excluded";
+                candidate->selected = false;
+                candidate->confidence = std::min(candidate->confidence, kExcludedConfidence);
+            }
             result.candidates.push_back(std::move(*candidate));
         }
     }

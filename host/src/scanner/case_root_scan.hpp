@@ -26,6 +26,7 @@ struct DirNode {
 struct CaseRootHit {
     std::filesystem::path path;
     std::vector<std::string> reasons;
+    bool excluded = false;  // listed for the user to see, not proposed for import
 };
 
 // Only a folder at depth 0 or 1 is listed; only the listing of this folder can fail.
@@ -37,6 +38,6 @@ void collectCaseRoots(const DirNode& node, int depth, std::optional<std::string_
                       std::vector<CaseRootHit>& hits);
 
 // The body of `scanCaseRoot`.
-Result<ScanResult> scanRoot(const std::string& root_path);
+Result<ScanResult> scanRoot(const std::string& rootPath);
 
 }  // namespace tavio::scanner

@@ -16,20 +16,19 @@ namespace {
 // touching memory costs time, so the walk gathers only this; the full items are then
 // made once, in a list of exactly the right size.
 struct FoundFile {
-    std::string relative_path;  // UTF-8, with the walk's "/" separators
+    std::string relativePath;  // UTF-8, with the walk's "/" separators
     std::uint64_t size = 0;
     std::optional<std::int64_t> modifiedAt;
     std::string_view mimeType;
 };
 
 bool byRelativePath(const LocalFileManifestItem& a, const LocalFileManifestItem& b) {
-    return a.relative_path < b.relative_path;  // byte-wise
+    return a.relativePath < b.relativePath;  // byte-wise
 }
 
 }  // namespace
 
-Result<std::vector<LocalFileManifestItem>> listFiles(const std::string& folderPath) {
-    const std::filesystem::path folder(folderPath);
+Result<std::vector<LocalFileManifestItem>> listFiles(const std::filesystem::path& folder) {
     struct stat info {};
     if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
         return fail("案件源文件夹不存在，无法同步文件清单。");
@@ -41,7 +40,7 @@ Result<std::vector<LocalFileManifestItem>> listFiles(const std::string& folderPa
     found.reserve(1024);
     walkRecognisedFiles(folder, [&](const RecognisedFile& file) {
         FoundFile& f = found.emplace_back();
-        f.relative_path = text::lossyUtf8(file.entry.relative);
+        f.relativePath = text::bytesAsText(file.entry.relative);
         f.size = static_cast<std::uint64_t>(file.info.st_size);
         f.modifiedAt = modifiedSeconds(file.info);
         f.mimeType = file.mimeType;
@@ -52,10 +51,10 @@ Result<std::vector<LocalFileManifestItem>> listFiles(const std::string& folderPa
     for (FoundFile& f : found) {
         // The name follows the last "/" (names hold none, repair adds none); it keeps
         // any backslashes, which in the relative path become separators.
-        std::string name = f.relative_path.substr(f.relative_path.rfind('/') + 1);
-        std::replace(f.relative_path.begin(), f.relative_path.end(), '\\', '/');
-        std::string clientFileId = core::sha256Hex(f.relative_path);
-        items.push_back({std::move(clientFileId), std::move(name), std::move(f.relative_path), f.mimeType, f.size,
+        std::string name = f.relativePath.substr(f.relativePath.rfind('/') + 1);
+        std::replace(f.relativePath.begin(), f.relativePath.end(), '\\', '/');
+        std::string clientFileId = core::sha256Hex(f.relativePath);
+        items.push_back({std::move(clientFileId), std::move(name), std::move(f.relativePath), f.mimeType, f.size,
                          f.modifiedAt});
     }
     // Repairing names that are not UTF-8, or turning backslashes into "/", can upset

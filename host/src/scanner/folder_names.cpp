@@ -25,7 +25,7 @@ bool contains(std::string_view text, std::string_view part) {
     return text.find(part) != std::string_view::npos;
 }
 
-bool ends_with(std::string_view text, std::string_view suffix) {
+bool endsWith(std::string_view text, std::string_view suffix) {
     return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
 }
 
@@ -71,7 +71,7 @@ bool hasCaseNameSignal(std::string_view name) {
     if (contains(name, "纠纷") || contains(name, "涉嫌")) return true;
     if (n >= 5 && contains(name, "诉") && !contains(name, "模板")) return true;
     if (n >= 4 && contains(name, "仲裁") && !contains(name, "案件")) return true;
-    return n >= 4 && ends_with(name, "案");
+    return n >= 4 && endsWith(name, "案");
 }
 
 }  // namespace tavio::scanner

@@ -29,7 +29,7 @@ struct CaseCandidate {
 };
 
 struct ScanResult {
-    std::string root_path;
+    std::string rootPath;
     std::uint64_t scannedFolders = 0;
     std::uint64_t scannedFiles = 0;
     std::uint64_t elapsedMs = 0;
@@ -38,9 +38,9 @@ struct ScanResult {
 
 // One recognised file of a folder listing.
 struct LocalFileManifestItem {
-    std::string clientFileId;  // SHA-256 hex of relative_path
+    std::string clientFileId;  // SHA-256 hex of relativePath
     std::string name;
-    std::string relative_path;   // "/"-separated, below the listed folder
+    std::string relativePath;   // "/"-separated, below the listed folder
     std::optional<std::string_view> mimeType;  // a constant of the media-type table
     std::uint64_t sizeBytes = 0;  // sent as decimal text
     std::optional<std::int64_t> modifiedAt;

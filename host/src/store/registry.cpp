@@ -99,14 +99,32 @@ Result<Connection> openDatabase() {
     return connection;
 }
 
-Result<void> initializeSchema(Connection& connection) {
+namespace {
+
+Result<std::int64_t> schemaVersion(Connection& connection) {
     auto versionQuery = Statement::prepare(connection, "PRAGMA user_version");
     if (!versionQuery) return withDetail("读取本地数据库版本失败：", versionQuery.error());
     auto hasRow = versionQuery->step();
     if (!hasRow) return withDetail("读取本地数据库版本失败：", hasRow.error());
-    const std::int64_t version = *hasRow ? versionQuery->columnInt64(0) : 0;
-    if (version >= 1) return {};
+    return *hasRow ? versionQuery->columnInt64(0) : 0;
+}
 
+}  // namespace
+
+Result<void> initializeSchema(Connection& connection) {
+    auto version = schemaVersion(connection);
+    if (!version) return version.error();
+    if (*version >= 1) return {};
+
+    // Several programs may start on a new registry at once. The migration runs in one
+    // write transaction that waits for the others (a read lock kept while upgrading to
+    // write would fail at once with "database is locked"), and the version is read
+    // again inside it: whoever comes second finds the work done.
+    auto transaction = Transaction::begin(connection);
+    if (!transaction) return withDetail("初始化本地案件数据库失败：", transaction.error());
+    version = schemaVersion(connection);
+    if (!version) return version.error();
+    if (*version >= 1) return {};
     if (auto created = connection.execute(kCreateSchema); !created) {
         return withDetail("初始化本地案件数据库失败：", created.error());
     }
@@ -118,6 +136,9 @@ Result<void> initializeSchema(Connection& connection) {
     }
     if (auto set = connection.execute("PRAGMA user_version = 1"); !set) {
         return withDetail("写入本地数据库版本失败：", set.error());
+    }
+    if (auto committed = transaction->commit(); !committed) {
+        return withDetail("初始化本地案件数据库失败：", committed.error());
     }
     return {};
 }

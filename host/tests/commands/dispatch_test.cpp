@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
+#include "core/digest.hpp"
 #include "temp_tree.hpp"
 
 namespace tavio::commands {
@@ -94,6 +97,15 @@ TEST(Dispatch, RefusesMissingOrWronglyTypedArgumentsByName) {
         {"save_case_file", {{"fileName", "a"}}, "缺少参数 contentBase64"},
         {"open_case_path", {{"path", "/srv"}}, "缺少参数 reveal"},
         {"open_case_path", {{"path", "/srv"}, {"reveal", 1}}, "参数 reveal 的类型不对，应为布尔值"},
+        // NUL would cut a path or name short of what was checked and shown.
+        {"scan_case_root", {{"rootPath", std::string("/srv\0/etc", 9)}}, "参数 rootPath 不能包含空字符"},
+        {"read_case_file", {{"path", std::string("/srv/a\0b", 8)}}, "参数 path 不能包含空字符"},
+        {"save_case_file", {{"fileName", std::string("x\0y.txt", 7)}, {"contentBase64", ""}},
+         "参数 fileName 不能包含空字符"},
+        {"save_case_file", {{"targetDir", std::string("/a\0", 3)}, {"fileName", "x"}, {"contentBase64", ""}},
+         "参数 targetDir 不能包含空字符"},
+        {"create_cases", {{"candidates", {with(good, "sourcePath", std::string("/srv/\0", 6))}}},
+         "参数 candidates[0].sourcePath 不能包含空字符"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.command) + " " + c.args.dump());
@@ -147,6 +159,82 @@ TEST(Dispatch, RecordsCarryExactlyTheirKeysInOrder) {
     EXPECT_EQ(keysOf((*listed)[0]),
               (std::vector<std::string>{"clientFileId", "name", "relativePath", "mimeType", "sizeBytes", "modifiedAt"}));
     EXPECT_EQ((*listed)[0]["sizeBytes"], "48213");
+}
+
+// Listing reads under a registered folder, Downloads or the folder scanned last (the
+// import lists a candidate's files before registering it); never a system folder.
+TEST(Dispatch, ListingStaysInScope) {
+    testing::TempHome home;
+    const fs::path root = home.home() / "在办案件";
+    testing::writeFile(root / "甲公司诉乙公司合同纠纷/起诉状.docx");
+    testing::writeFile(home.home() / ".ssh/id_ed25519");
+    testing::writeFile(home.outside("别处/a.pdf"));
+    fs::create_directory_symlink(home.home() / ".ssh", root / "钥匙");
+    fs::create_directory_symlink("/etc", root / "系统");
+    const std::string outOfScope = "路径不在任何已登记案件的文件夹内";
+
+    struct Case {
+        const char* label;
+        fs::path folder;
+        std::string message;  // empty: listed
+    };
+    const Case beforeScan[] = {
+        {"an unregistered folder", root / "甲公司诉乙公司合同纠纷", outOfScope},
+        {"a system folder", "/etc", "不能使用系统文件夹：/etc"},
+        {"Downloads", home.downloads(), ""},
+    };
+    const Case afterScan[] = {
+        {"a candidate of the scan", root / "甲公司诉乙公司合同纠纷", ""},
+        {"the scanned root", root, ""},
+        {"beside the scanned root", home.outside("别处"), outOfScope},
+        {"a link out of the root to a hidden folder", root / "钥匙",
+         "不能使用主目录下的隐藏文件夹：" + (home.home() / ".ssh").string()},
+        {"a link out of the root to a system folder", root / "系统", "不能使用系统文件夹：/etc"},
+        {"sysfs", "/sys/kernel", "不能使用系统文件夹：/sys/kernel"},
+    };
+    const auto check = [](const Case& c) {
+        SCOPED_TRACE(c.label);
+        auto listed = dispatch("list_case_files", {{"sourcePath", c.folder.string()}});
+        if (c.message.empty()) {
+            EXPECT_TRUE(listed.ok()) << listed.message();
+        } else {
+            ASSERT_FALSE(listed.ok());
+            EXPECT_EQ(listed.message(), c.message);
+        }
+    };
+    fs::create_directories(home.downloads());
+    for (const auto& c : beforeScan) check(c);
+    ASSERT_TRUE(dispatch("scan_case_root", {{"rootPath", root.string()}}).ok());
+    for (const auto& c : afterScan) check(c);
+
+    // Scanning a system folder or a hidden one is refused before it widens the scope.
+    for (const fs::path& refused : {fs::path("/etc"), home.home() / ".ssh"}) {
+        auto scanned = dispatch("scan_case_root", {{"rootPath", refused.string()}});
+        ASSERT_FALSE(scanned.ok()) << refused;
+    }
+}
+
+// A name that is not UTF-8 (common in archives made on other systems) is listed in a
+// form that reads back the same file.
+TEST(Dispatch, NamesThatAreNotUtf8ReadBackByteForByte) {
+    testing::TempHome home;
+    const fs::path folder = home.outside("甲公司诉乙公司");
+    const std::string gbkName = "\xBA\xCF\xCD\xAC.pdf";  // "合同" in GBK
+    testing::writeFile(folder / gbkName, "GBK");
+    testing::writeFile(folder / "\xEF\x9E\x80.pdf", "escape-like");  // U+F780, a real character
+    ASSERT_TRUE(dispatch("create_cases", {{"candidates", {candidateJson(folder.string())}}}).ok());
+
+    auto listed = dispatch("list_case_files", {{"sourcePath", folder.string()}});
+    ASSERT_TRUE(listed.ok()) << listed.message();
+    ASSERT_EQ(listed->size(), 2u);
+    std::set<std::string> contents;
+    for (const auto& item : *listed) {
+        const std::string relative = item["relativePath"];
+        auto read = dispatch("read_case_file", {{"path", folder.string() + "/" + relative}});
+        ASSERT_TRUE(read.ok()) << read.message();
+        contents.insert(read->get<std::string>());
+    }
+    EXPECT_EQ(contents, (std::set<std::string>{core::base64Encode("GBK"), core::base64Encode("escape-like")}));
 }
 
 TEST(Dispatch, CandidatesMayOmitCaseNumberAndLatestModified) {

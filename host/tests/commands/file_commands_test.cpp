@@ -4,6 +4,7 @@
 
 #include <sys/resource.h>
 
+#include <atomic>
 #include <csignal>
 #include <set>
 #include <thread>
@@ -94,16 +95,55 @@ TEST_F(CaseFiles, ReadingYieldsBase64AndRespectsTheSizeLimit) {
         fs::resize_file(caseFolder / name, size);
         return (caseFolder / name).string();
     };
-    auto limit = readCaseFile(makeSparse("limit.pdf", kMaxReadBytes));
+    auto limit = readCaseFile(makeSparse("limit.pdf", kMaxFileBytes));
     ASSERT_TRUE(limit.ok()) << limit.message();
-    EXPECT_EQ(limit->size(), (kMaxReadBytes + 2) / 3 * 4);
-    auto over = readCaseFile(makeSparse("over.pdf", kMaxReadBytes + 1));
+    EXPECT_EQ(limit->size(), (kMaxFileBytes + 2) / 3 * 4);
+    auto over = readCaseFile(makeSparse("over.pdf", kMaxFileBytes + 1));
     ASSERT_FALSE(over.ok());
     EXPECT_EQ(over.message(), "文件超过 100MB，暂不支持上传");
 
     auto folder = readCaseFile(caseFolder.string());
     ASSERT_FALSE(folder.ok());
     EXPECT_EQ(folder.message(), "路径不是文件");
+}
+
+// A file swapped for a link to a secret between the check and the read: what is read is
+// what was opened below the case folder, so the secret never comes back.
+TEST_F(CaseFiles, AFileSwappedForALinkIsNeverFollowed) {
+    const auto secret = testing::writeFile(home.outside("secret/key.txt"), "SECRET");
+    const auto target = caseFolder / "合同.txt";
+    testing::writeFile(target, "合同");
+    std::atomic<bool> done = false;
+    std::thread swapper([&] {
+        const auto link = caseFolder / "link.tmp";
+        const auto file = caseFolder / "file.tmp";
+        while (!done) {
+            fs::create_symlink(secret, link);
+            fs::rename(link, target);
+            testing::writeFile(file, "合同");
+            fs::rename(file, target);
+        }
+    });
+    int read = 0;
+    for (int i = 0; i < 3000; ++i) {
+        auto content = readCaseFile(target.string());
+        if (content.ok()) {
+            ++read;
+            ASSERT_EQ(*content, core::base64Encode("合同"));
+        }
+    }
+    done = true;
+    swapper.join();
+    EXPECT_GT(read, 0);
+}
+
+TEST_F(CaseFiles, SavingRefusesContentOverTheSizeLimit) {
+    // Base64 of one byte over 100 MiB; refused before anything is decoded or created.
+    std::string content((kMaxFileBytes + 1 + 2) / 3 * 4, 'A');
+    auto saved = saveCaseFile(caseFolder.string(), "大文件.pdf", content);
+    ASSERT_FALSE(saved.ok());
+    EXPECT_EQ(saved.message(), "文件超过 100MB，无法保存");
+    EXPECT_TRUE(fs::is_empty(caseFolder));
 }
 
 TEST_F(CaseFiles, FilesOfADeletedCaseFolderAreGone) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include "core/digest.hpp"
 #include "temp_tree.hpp"
 
@@ -30,6 +32,9 @@ TEST(CreateCases, ChecksEverySelectedFolderBeforeWriting) {
     fs::create_directories(besideHome);
     const auto file = testing::writeFile(home.outside("起诉状.pdf"));
     fs::create_directory_symlink(home.home(), home.outside("家的链接"));
+    fs::create_directories(home.home() / ".ssh");
+    fs::create_directory_symlink(home.home() / ".ssh", home.outside("钥匙的链接"));
+    fs::create_directory_symlink("/etc", home.outside("系统的链接"));
 
     struct Case {
         const char* label;
@@ -45,6 +50,14 @@ TEST(CreateCases, ChecksEverySelectedFolderBeforeWriting) {
         {"the file-system root", "/", "不能把文件系统根目录登记为案件文件夹"},
         {"a file", file.string(), "案件路径不是文件夹：" + file.string()},
         {"a missing folder", "/srv/没有/../没有这个案件", "案件文件夹不存在：/srv/没有/../没有这个案件"},
+        {"a system folder", "/etc", "不能使用系统文件夹：/etc，请选择具体的案件目录"},
+        {"inside a system folder", "/usr/share", "不能使用系统文件夹：/usr/share，请选择具体的案件目录"},
+        {"the kernel's files", "/proc/self", "不能使用系统文件夹：/proc/" + std::to_string(::getpid()) + "，请选择具体的案件目录"},
+        {"a link to a system folder", home.outside("系统的链接").string(), "不能使用系统文件夹：/etc，请选择具体的案件目录"},
+        {"a hidden folder of the home", (home.home() / ".ssh").string(),
+         "不能使用主目录下的隐藏文件夹：" + (home.home() / ".ssh").string() + "，请选择具体的案件目录"},
+        {"a link to a hidden folder", home.outside("钥匙的链接").string(),
+         "不能使用主目录下的隐藏文件夹：" + (home.home() / ".ssh").string() + "，请选择具体的案件目录"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);

@@ -96,7 +96,7 @@ TEST(ListDirectory, FollowsLinksToFoldersAndFailsForMissingFolders) {
     auto entries = listDirectory(tmp.path());
     ASSERT_TRUE(entries.ok());
     std::map<std::string, bool> isDir;
-    for (const auto& e : *entries) isDir[e.name] = e.is_directory;
+    for (const auto& e : *entries) isDir[e.name] = e.isDirectory;
     EXPECT_EQ(isDir, (std::map<std::string, bool>{{"real", true}, {"linked", true}, {"file.pdf", false}}));
 
     auto missing = listDirectory(tmp / "missing");

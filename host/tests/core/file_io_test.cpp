@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+
+#include <cerrno>
 
 #include "temp_tree.hpp"
 
@@ -52,6 +55,44 @@ TEST(ReadWholeFile, ReadsBinaryContentAndReportsMissingFiles) {
     ASSERT_TRUE(content.ok());
     EXPECT_EQ(*content, bytes);
     EXPECT_FALSE(readWholeFile(tmp / "none.bin").ok());
+}
+
+// Both ways of opening below a folder give the same answers: links on the way or at the
+// end, and ".." parts, never lead out (nor are links followed inside).
+TEST(OpenBeneath, FollowsNoLinkAndNeverLeavesTheFolder) {
+    testing::TempDir tmp;
+    const auto root = tmp / "case";
+    testing::writeFile(root / "证据/合同.pdf", "合同");
+    testing::writeFile(tmp / "secret.txt", "secret");
+    std::filesystem::create_symlink(tmp / "secret.txt", root / "外链.txt");
+    std::filesystem::create_directory_symlink(tmp.path(), root / "上层");
+    std::filesystem::create_directory_symlink(root / "证据", root / "证据的链接");
+    FileDescriptor folder(::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    ASSERT_TRUE(folder.valid());
+
+    struct Case {
+        const char* relative;
+        int error;  // 0: opened
+    };
+    const Case cases[] = {
+        {"证据/合同.pdf", 0},
+        {"证据", 0},
+        {"", 0},
+        {"外链.txt", ELOOP},
+        {"上层/secret.txt", ELOOP},
+        {"证据的链接/合同.pdf", ELOOP},
+        {"证据/../证据/合同.pdf", EXDEV},
+        {"../secret.txt", EXDEV},
+        {"没有.pdf", ENOENT},
+    };
+    for (auto open : {openBeneath, openBeneathByComponents}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.relative);
+            auto opened = open(folder.get(), c.relative, O_RDONLY, 0);
+            EXPECT_EQ(opened.error, c.error);
+            EXPECT_EQ(opened.file.valid(), c.error == 0);
+        }
+    }
 }
 
 }  // namespace

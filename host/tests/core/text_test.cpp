@@ -30,6 +30,27 @@ TEST(LossyUtf8, ReplacesEachIllFormedSequenceOnce) {
     }
 }
 
+TEST(BytesAsText, ReadsBackByteForByteAndLeavesUtf8Alone) {
+    struct Case {
+        std::string bytes;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"合同.pdf", "合同.pdf"},
+        {"\xBA\xCF.pdf", "\xEF\x9E\xBA\xEF\x9F\x8F.pdf"},  // GBK bytes become U+F7BA U+F7CF
+        {"a\xFF", "a\xEF\x9F\xBF"},
+        // A real U+F780 is escaped byte by byte, so it cannot be mistaken for an escape.
+        {"\xEF\x9E\x80", "\xEF\x9F\xAF\xEF\x9E\x9E\xEF\x9E\x80"},
+        {"\xE5\x90", "\xEF\x9F\xA5\xEF\x9E\x90"},  // a cut-off character
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(bytesAsText(c.bytes), c.text);
+        EXPECT_TRUE(isValidUtf8(bytesAsText(c.bytes)));
+        EXPECT_EQ(textAsBytes(bytesAsText(c.bytes)), c.bytes);
+    }
+}
+
 TEST(TrimWhiteSpace, RemovesUnicodeSpaceAtBothEndsOnly) {
     struct Case {
         std::string input;

@@ -27,10 +27,11 @@ std::map<std::string, Strings> candidatesByFolder(const ScanResult& result, cons
 TEST(ScanRoot, FindsCaseRootsTwoLevelsDown) {
     struct Case {
         const char* label;
-        std::string root_name;
+        std::string rootName;
         Strings files;                              // relative to the root; each makes its folders
         std::map<std::string, Strings> candidates;  // folder -> leading reasons (scan's, then first own)
         std::uint64_t scannedFolders;
+        Strings excluded = {};  // folders that must be listed as excluded and not selected
     };
     const Case cases[] = {
         {"grouping root with two signalled cases",
@@ -73,6 +74,22 @@ TEST(ScanRoot, FindsCaseRootsTwoLevelsDown) {
          {"合同.pdf"},
          {{"", {"未识别出案件目录结构，请人工确认", "仅根据目录结构识别，建议人工确认"}}},
          0},
+        {"year folder without case folders is listed, excluded",
+         "资料",
+         {"2019/合同.pdf", "甲公司诉乙公司纠纷/起诉状.pdf"},
+         {{"2019", {"年份文件夹内未识别出案件目录，请人工确认"}}, {"甲公司诉乙公司纠纷", {"目录名包含常见案件特征"}}},
+         2,
+         {"2019"}},
+        {"year folder with files beside its case folders behaves as before",
+         "资料",
+         {"2019/合同.pdf", "2019/甲公司/合同.pdf"},
+         {{"2019/甲公司", {"仅根据目录结构识别，建议人工确认"}}},
+         2},
+        {"a root named only by a year keeps its name",
+         "2019",
+         {"合同.pdf"},
+         {{"", {"未识别出案件目录结构，请人工确认"}}},
+         0},
         {"no files at all: no candidates",
          "资料",
          {},
@@ -82,12 +99,12 @@ TEST(ScanRoot, FindsCaseRootsTwoLevelsDown) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         testing::TempDir tmp;
-        const fs::path root = tmp / c.root_name;
+        const fs::path root = tmp / c.rootName;
         fs::create_directories(root);
         for (const auto& f : c.files) testing::writeFile(root / f);
         auto result = scanRoot(root.string());
         ASSERT_TRUE(result.ok()) << result.message();
-        EXPECT_EQ(result->root_path, root.string());
+        EXPECT_EQ(result->rootPath, root.string());
         EXPECT_EQ(result->scannedFolders, c.scannedFolders);
         auto found = candidatesByFolder(*result, root);
         // Compare only as many leading reasons as the case names.
@@ -96,6 +113,15 @@ TEST(ScanRoot, FindsCaseRootsTwoLevelsDown) {
             if (it != c.candidates.end() && reasons.size() > it->second.size()) reasons.resize(it->second.size());
         }
         EXPECT_EQ(found, c.candidates);
+        for (const auto& cand : result->candidates) {
+            // Every candidate is proposed under some name.
+            EXPECT_FALSE(cand.suggestedName.empty()) << cand.sourcePath;
+            const auto relative = fs::path(cand.sourcePath).lexically_relative(root).string();
+            if (std::find(c.excluded.begin(), c.excluded.end(), relative) != c.excluded.end()) {
+                EXPECT_EQ(cand.status, "excluded") << relative;
+                EXPECT_FALSE(cand.selected) << relative;
+            }
+        }
         std::uint64_t files = 0;
         for (const auto& cand : result->candidates) files += cand.fileCount;
         EXPECT_EQ(result->scannedFiles, files);
@@ -162,7 +188,8 @@ TEST(ScanRoot, FolderNamesThatAreNotUtf8) {
     ASSERT_EQ(result->candidates.size(), 2u);
     const auto& unnamed = result->candidates[1];
     EXPECT_EQ(unnamed.folderName, "未命名案件");
-    EXPECT_EQ(unnamed.sourcePath, root.string() + "/\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
+    // The path escapes its bytes (U+F7B0 ...) so that it names the folder again.
+    EXPECT_EQ(unnamed.sourcePath, root.string() + "/\xEF\x9E\xB0\xEF\x9E\xB8\xEF\x9E\xBC\xEF\x9F\xBE");
     EXPECT_EQ(unnamed.sampleFiles.at(0), "\xEF\xBF\xBD\xEF\xBF\xBD.pdf");
 }
 

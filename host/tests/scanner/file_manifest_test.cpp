@@ -12,7 +12,7 @@ namespace fs = std::filesystem;
 
 std::vector<std::string> relativePaths(const std::vector<LocalFileManifestItem>& items) {
     std::vector<std::string> paths;
-    for (const auto& item : items) paths.push_back(item.relative_path);
+    for (const auto& item : items) paths.push_back(item.relativePath);
     return paths;
 }
 
@@ -28,13 +28,13 @@ TEST(ListFiles, DescribesEachRecognisedFile) {
     ASSERT_TRUE(items.ok()) << items.message();
     ASSERT_EQ(items->size(), 2u);
     const auto& notes = (*items)[0];
-    EXPECT_EQ(notes.relative_path, "notes.MD");
+    EXPECT_EQ(notes.relativePath, "notes.MD");
     EXPECT_EQ(notes.mimeType, "text/markdown");
     EXPECT_EQ(notes.modifiedAt, std::nullopt);
 
     const auto& evidence = (*items)[1];
     EXPECT_EQ(evidence.name, "证据目录.pdf");
-    EXPECT_EQ(evidence.relative_path, "证据材料/证据目录.pdf");
+    EXPECT_EQ(evidence.relativePath, "证据材料/证据目录.pdf");
     EXPECT_EQ(evidence.clientFileId, core::sha256Hex("证据材料/证据目录.pdf"));
     EXPECT_EQ(evidence.clientFileId.size(), 64u);
     EXPECT_EQ(evidence.mimeType, "application/pdf");
@@ -114,19 +114,20 @@ TEST(ListFiles, RepairedNamesStillComeOutInByteOrder) {
     for (const char* name : {"\xC0.pdf", "甲.pdf", "a\\0.pdf", "a/b.pdf"}) testing::writeFile(tmp / name);
     auto items = listFiles(tmp.path().string());
     ASSERT_TRUE(items.ok());
-    EXPECT_EQ(relativePaths(*items), (std::vector<std::string>{"a/0.pdf", "a/b.pdf", "甲.pdf", "\xEF\xBF\xBD.pdf"}));
+    EXPECT_EQ(relativePaths(*items), (std::vector<std::string>{"a/0.pdf", "a/b.pdf", "甲.pdf", "\xEF\x9F\x80.pdf"}));
     EXPECT_EQ((*items)[0].name, "a\\0.pdf");  // the name keeps its backslash
     EXPECT_EQ((*items)[0].clientFileId, core::sha256Hex("a/0.pdf"));
 }
 
-TEST(ListFiles, NamesThatAreNotUtf8AreDecodedLeniently) {
+TEST(ListFiles, NamesThatAreNotUtf8AreEscapedToReadBack) {
     testing::TempDir tmp;
     testing::writeFile(tmp / "\xB0\xB8\xBC\xFE/\xFF.pdf");  // GBK bytes
     auto items = listFiles(tmp.path().string());
     ASSERT_TRUE(items.ok());
     ASSERT_EQ(items->size(), 1u);
-    const std::string expected = "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD/\xEF\xBF\xBD.pdf";
-    EXPECT_EQ((*items)[0].relative_path, expected);
+    // Each byte becomes U+F700 plus its value (U+F7B0 ...), which reads back exactly.
+    const std::string expected = "\xEF\x9E\xB0\xEF\x9E\xB8\xEF\x9E\xBC\xEF\x9F\xBE/\xEF\x9F\xBF.pdf";
+    EXPECT_EQ((*items)[0].relativePath, expected);
     EXPECT_EQ((*items)[0].clientFileId, core::sha256Hex(expected));
 }
 

@@ -61,5 +61,35 @@ TEST(RegistryConcurrency, ProcessesWritingAtOnceAllLand) {
     EXPECT_EQ(paths.size(), all->size());
 }
 
+// Programs started together on a registry that does not exist yet: the first creates
+// it, the others wait for it instead of failing with "database is locked".
+TEST(RegistryConcurrency, FirstRunFromSeveralProcessesAtOnce) {
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        testing::TempHome home;
+        int start[2];
+        ASSERT_EQ(::pipe(start), 0);
+        std::vector<pid_t> children;
+        for (int p = 0; p < 6; ++p) {
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                ::close(start[1]);
+                char go = 0;
+                if (::read(start[0], &go, 1) != 0) ::_exit(2);
+                ::_exit(readCases().ok() ? 0 : 1);
+            }
+            children.push_back(child);
+        }
+        ::close(start[0]);
+        ::close(start[1]);
+        for (pid_t child : children) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tavio::store

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <thread>
 #include <sstream>
 
 #include "core/digest.hpp"
@@ -163,7 +164,13 @@ protected:
             c.write("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
         });
         servedPackage_ = package_;
-        manifest_ = json{{"version", "0.2.0"},
+        offer("0.2.0");
+    }
+
+    // The manifest offers the signed package under `version`.
+    void offer(const std::string& version) {
+        offered_ = version;
+        manifest_ = json{{"version", version},
                          {"notes", "新版本"},
                          {"pub_date", "2025-05-01T08:00:00Z"},
                          {"platforms",
@@ -187,7 +194,7 @@ protected:
         registerUpdater(router, service, resources, page);
         auto found = call(router, "plugin:updater|check", {{"timeout", 15000}});
         if (!found) return found;
-        EXPECT_EQ((*found)["version"], "0.2.0");
+        EXPECT_EQ((*found)["version"], offered_);
         EXPECT_EQ((*found)["currentVersion"], "0.1.2");
         EXPECT_EQ((*found)["body"], "新版本");
         return call(router, "plugin:updater|download_and_install", {{"rid", (*found)["rid"]}, {"onEvent", "__CHANNEL__:8"}});
@@ -195,6 +202,7 @@ protected:
 
     fs::path installDir_;
     fs::path program_;
+    std::string offered_;
     std::string manifest_;
     std::string servedPackage_;
     std::unique_ptr<testing::LoopbackHttpServer> server_;
@@ -231,21 +239,60 @@ TEST_F(UpdaterFlow, NothingIsInstalledWithoutAValidSignature) {
         const char* name;
         std::string key;
         bool tamper;
+        std::string version;  // offered in the manifest; the package is signed as 0.2.0
+        std::string message;
     };
     const Case cases[] = {
-        {"wrong key", keySetting("other"), false},
-        {"tampered package", keySetting("good"), true},
-        {"no key configured", "", false},
+        {"wrong key", keySetting("other"), false, "0.2.0", "更新签名不是由发布密钥签署的"},
+        {"tampered package", keySetting("good"), true, "0.2.0", ""},
+        {"no key configured", "", false, "0.2.0", "未配置更新签名公钥，拒绝安装更新"},
+        // An older signed build offered as newer: the signature names its own version.
+        {"signature of another version", keySetting("good"), false, "0.3.0", "更新签名与版本号不符，拒绝安装更新"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         servedPackage_ = package_;
         if (c.tamper) servedPackage_[10] ^= 1;
+        offer(c.version);
         auto installed = updateWithKey(c.key, std::make_shared<RecordingPage>());
-        EXPECT_FALSE(installed.ok());
+        ASSERT_FALSE(installed.ok());
+        if (!c.message.empty()) EXPECT_EQ(installed.message(), c.message);
         EXPECT_EQ(readText(program_), "old program");
         EXPECT_EQ(std::distance(fs::directory_iterator(installDir_), fs::directory_iterator()), 1);
     }
+}
+
+// Closing the update while its package downloads stops the download; nothing changes.
+TEST_F(UpdaterFlow, ADownloadCanBeCancelled) {
+    std::atomic<bool> release = false;
+    testing::LoopbackHttpServer stalled([&](const testing::ReceivedRequest& r, testing::Connection& c) {
+        if (r.target == "/desktop/latest.json") {
+            c.write("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(manifest_.size()) + "\r\n\r\n" + manifest_);
+            return;
+        }
+        c.write("HTTP/1.1 200 OK\r\nContent-Length: 1000000\r\n\r\npartial");
+        for (int i = 0; i < 400 && !release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    });
+    manifest_.replace(manifest_.find(server_->url("/pkg")), server_->url("/pkg").size(), stalled.url("/pkg"));
+    UpdaterService service({stalled.url("/desktop/latest.json"), keySetting("good"), "0.1.2", program_});
+    bridge::ResourceTable resources;
+    bridge::Router router{bridge::LocalCommands{}};
+    registerUpdater(router, service, resources, std::make_shared<RecordingPage>());
+    auto found = call(router, "plugin:updater|check", {{"timeout", 15000}});
+    ASSERT_TRUE(found.ok()) << found.message();
+
+    std::promise<Result<Value>> done;
+    router.invoke("plugin:updater|download_and_install", {{"rid", (*found)["rid"]}},
+                  [&done](Result<Value> r) { done.set_value(std::move(r)); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(resources.close((*found)["rid"].get<std::uint32_t>()));
+    auto future = done.get_future();
+    ASSERT_EQ(future.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    auto installed = future.get();
+    release = true;
+    ASSERT_FALSE(installed.ok());
+    EXPECT_EQ(installed.message(), "更新已取消");
+    EXPECT_EQ(readText(program_), "old program");
 }
 
 TEST_F(UpdaterFlow, NoContentMeansNoUpdate) {

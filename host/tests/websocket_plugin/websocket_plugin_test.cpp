@@ -75,7 +75,7 @@ struct RecordingPage : bridge::PageCallbacks {
         records.push_back(payload);
         changed.notify_all();
     }
-    bool wait_for(std::size_t count) {
+    bool waitFor(std::size_t count) {
         std::unique_lock lock(mutex);
         return changed.wait_for(lock, std::chrono::seconds(10), [&] { return records.size() >= count; });
     }
@@ -111,7 +111,7 @@ TEST(WebSocketPluginTest, TextBinaryAndTheServersCloseArriveInOrder) {
     ASSERT_TRUE(h.call("plugin:websocket|send", {{"id", *id}, {"message", frame}}).ok());
     ASSERT_TRUE(h.call("plugin:websocket|send", {{"id", *id}, {"message", {{"type", "Text"}, {"data", "close-me"}}}}).ok());
 
-    ASSERT_TRUE(h.page->wait_for(4));
+    ASSERT_TRUE(h.page->waitFor(4));
     std::lock_guard lock(h.page->mutex);
     const auto& r = h.page->records;
     EXPECT_EQ(r[0].dump(), R"({"index":0,"message":{"type":"Text","data":"{\"type\":\"start\",\"language\":\"zh\"}"}})");

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "core/text.hpp"
+#include "core/thread_guard.hpp"
 
 namespace tavio::plugins::http {
 
@@ -407,7 +408,11 @@ HttpEngine::HttpEngine(EngineOptions options) : state_(std::make_unique<State>()
     (void)initialised;
     state_->options = std::move(options);
     state_->multi = curl_multi_init();
-    state_->thread = std::thread([state = state_.get()] { state->run(); });
+    state_->thread = std::thread([state = state_.get()] {
+        // A failed task is reported and the loop goes on; it ends only when stopping.
+        while (!core::runReporting("网络请求", [state] { state->run(); })) {
+        }
+    });
 }
 
 HttpEngine::~HttpEngine() {

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -23,11 +24,21 @@ using nlohmann::json;
 namespace {
 
 constexpr std::size_t kMaxPackage = 1u << 30;
+// A download gives up when it takes longer than this in all, or when fewer than
+// kLowSpeedBytes arrive per second for kLowSpeedSeconds in a row.
+constexpr long kDownloadTimeoutMs = 30L * 60 * 1000;
+constexpr long kCheckTimeoutMs = 30L * 1000;
+constexpr long kLowSpeedBytes = 1024;
+constexpr long kLowSpeedSeconds = 60;
+constexpr std::string_view kProductWord = "tavio-desktop";
 
 class UpdateResource final : public bridge::Resource {
 public:
     explicit UpdateResource(Release release) : release(std::move(release)) {}
+    // Closing the update (the page drops it) cancels its download.
+    void close() override { cancelled = true; }
     Release release;
+    std::atomic<bool> cancelled = false;
     std::mutex mutex;
     std::optional<std::vector<std::uint8_t>> verifiedPackage;  // set once downloaded and verified
 };
@@ -44,7 +55,16 @@ struct Transfer {
     std::function<void(std::size_t)> onBytes;
     bool started = false;
     bool tooLarge = false;
+    std::vector<const std::atomic<bool>*> cancelledBy;  // any of them set stops the transfer
 };
+
+int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    const auto& t = *static_cast<Transfer*>(user);
+    for (const auto* flag : t.cancelledBy) {
+        if (*flag) return 1;
+    }
+    return 0;
+}
 
 size_t onBody(char* data, size_t size, size_t count, void* user) {
     auto& t = *static_cast<Transfer*>(user);
@@ -74,7 +94,8 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
     return size * count;
 }
 
-// One blocking GET (run on the updater's worker thread).
+// One blocking GET (run on the updater's worker thread), given up after `timeoutMs` in
+// all or when it stalls below the low speed.
 Result<Fetched> httpGet(const std::string& url, long timeoutMs, Transfer& transfer) {
     CURL* curl = curl_easy_init();
     if (!curl) return fail("无法创建网络请求");
@@ -86,7 +107,12 @@ Result<Fetched> httpGet(const std::string& url, long timeoutMs, Transfer& transf
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
-    if (timeoutMs > 0) curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeoutMs);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeoutMs);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, kLowSpeedBytes);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, kLowSpeedSeconds);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_USERAGENT, "tavio-desktop");
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
@@ -96,6 +122,8 @@ Result<Fetched> httpGet(const std::string& url, long timeoutMs, Transfer& transf
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &transfer.fetched.status);
     curl_easy_cleanup(curl);
     if (transfer.tooLarge) return fail("更新包过大");
+    if (code == CURLE_ABORTED_BY_CALLBACK) return fail("更新已取消");
+    if (code == CURLE_OPERATION_TIMEDOUT) return fail("网络请求超时，请稍后重试");
     if (code != CURLE_OK) return fail(std::string("网络请求失败：") + curl_easy_strerror(code));
     return std::move(transfer.fetched);
 }
@@ -107,15 +135,24 @@ Value event(const char* name, Value data = Value::object()) {
     return message;
 }
 
-Result<std::vector<std::uint8_t>> downloadVerified(const UpdaterOptions& options, const Release& release,
-                                                     bridge::Channel* channel) {
+Result<std::vector<std::uint8_t>> downloadVerified(const UpdaterService& service, UpdateResource& update,
+                                                   bridge::Channel* channel) {
+    const auto& options = service.options();
+    const Release& release = update.release;
     if (options.publicKey.empty()) return fail("未配置更新签名公钥，拒绝安装更新");
     auto key = parsePublicKey(options.publicKey);
     if (!key) return key.error();
     auto signature = parseSignature(release.signature);
     if (!signature) return signature.error();
+    // The signature names the version it was made for, so an older signed build cannot
+    // be offered under a newer version number; and that version must be newer.
+    if (compareVersions(signedVersion(signature->trustedComment), release.version) != 0) {
+        return fail("更新签名与版本号不符，拒绝安装更新");
+    }
+    if (compareVersions(release.version, options.currentVersion) != 1) return fail("更新版本不比当前版本新，拒绝安装更新");
 
     Transfer transfer;
+    transfer.cancelledBy = {&update.cancelled, &service.stopping()};
     // Progress is reported in steps of at least 64 KiB so the page is not flooded.
     std::size_t pending = 0;
     // "Started" carries the announced size, known once the answer's head is in.
@@ -131,7 +168,7 @@ Result<std::vector<std::uint8_t>> downloadVerified(const UpdaterOptions& options
             pending = 0;
         }
     };
-    auto fetched = httpGet(release.url, 0, transfer);
+    auto fetched = httpGet(release.url, kDownloadTimeoutMs, transfer);
     if (!fetched) return fetched.error();
     if (fetched->status < 200 || fetched->status > 299) {
         return fail("更新包下载失败：服务器返回状态 " + std::to_string(fetched->status));
@@ -208,6 +245,15 @@ std::shared_ptr<bridge::Channel> channelArg(const json& args, const std::shared_
 
 }  // namespace
 
+std::string signedVersion(std::string_view trustedComment) {
+    const auto space = trustedComment.find(' ');
+    if (space == std::string_view::npos || trustedComment.substr(0, space) != kProductWord) return "";
+    const auto rest = trustedComment.substr(space + 1);
+    return std::string(rest.substr(0, rest.find(' ')));
+}
+
+UpdaterService::~UpdaterService() { stopping_ = true; }
+
 std::filesystem::path runningProgram() {
     std::error_code ec;
     auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
@@ -216,12 +262,15 @@ std::filesystem::path runningProgram() {
 
 void registerUpdater(bridge::Router& router, UpdaterService& service, bridge::ResourceTable& resources,
                      std::shared_ptr<bridge::PageCallbacks> page) {
-    (void)router.add("plugin:updater|check", [&service, &resources](const json& args, Reply reply) {
-        long timeout = 0;
-        if (args.contains("timeout") && args["timeout"].is_number_unsigned()) timeout = args["timeout"].get<long>();
+    router.add("plugin:updater|check", [&service, &resources](const json& args, Reply reply) {
+        long timeout = kCheckTimeoutMs;
+        if (args.contains("timeout") && args["timeout"].is_number_unsigned() && args["timeout"].get<long>() > 0) {
+            timeout = args["timeout"].get<long>();
+        }
         service.worker().post([&service, &resources, timeout, reply] {
             const auto& options = service.options();
             Transfer transfer;
+            transfer.cancelledBy = {&service.stopping()};
             auto fetched = httpGet(options.manifestUrl, timeout, transfer);
             if (!fetched) return reply(fetched.error());
             const std::string body(fetched->body.begin(), fetched->body.end());
@@ -237,7 +286,7 @@ void registerUpdater(bridge::Router& router, UpdaterService& service, bridge::Re
         if (!update) return reply(update.error());
         auto channel = channelArg(args, page);
         service.worker().post([&service, update = *update, channel, reply, install] {
-            auto package = downloadVerified(service.options(), update->release, channel.get());
+            auto package = downloadVerified(service, *update, channel.get());
             if (channel) channel->end();
             if (!package) return reply(package.error());
             if (install) {
@@ -249,11 +298,11 @@ void registerUpdater(bridge::Router& router, UpdaterService& service, bridge::Re
             reply(Value(nullptr));
         });
     };
-    (void)router.add("plugin:updater|download",
-                     [download](const json& args, Reply reply) { download(args, std::move(reply), false); });
-    (void)router.add("plugin:updater|download_and_install",
-                     [download](const json& args, Reply reply) { download(args, std::move(reply), true); });
-    (void)router.add("plugin:updater|install", [&service, &resources](const json& args, Reply reply) {
+    router.add("plugin:updater|download",
+               [download](const json& args, Reply reply) { download(args, std::move(reply), false); });
+    router.add("plugin:updater|download_and_install",
+               [download](const json& args, Reply reply) { download(args, std::move(reply), true); });
+    router.add("plugin:updater|install", [&service, &resources](const json& args, Reply reply) {
         auto update = updateArg(args, resources);
         if (!update) return reply(update.error());
         service.worker().post([&service, update = *update, reply] {

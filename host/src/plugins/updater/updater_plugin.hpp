@@ -5,9 +5,11 @@
 // against the release key, and only then installs it: the Linux release is the program
 // file itself, written beside the installed one and renamed over it in one step.
 
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "bridge/channel.hpp"
 #include "bridge/resources.hpp"
@@ -26,14 +28,25 @@ struct UpdaterOptions {
 // The installed program file (the target of /proc/self/exe).
 std::filesystem::path runningProgram();
 
+// The version a release signature was made for: its trusted comment reads
+// "tavio-desktop <version>" (the release is signed with that comment); empty otherwise.
+std::string signedVersion(std::string_view trustedComment);
+
 class UpdaterService {
 public:
     explicit UpdaterService(UpdaterOptions options) : options_(std::move(options)) {}
+    // Stops a running transfer so that closing the program does not wait for it.
+    ~UpdaterService();
+    UpdaterService(const UpdaterService&) = delete;
+    UpdaterService& operator=(const UpdaterService&) = delete;
+
     const UpdaterOptions& options() const { return options_; }
     bridge::SerialWorker& worker() { return worker_; }
+    const std::atomic<bool>& stopping() const { return stopping_; }
 
 private:
     UpdaterOptions options_;
+    std::atomic<bool> stopping_ = false;
     bridge::SerialWorker worker_;  // downloads and installs run here, one at a time
 };
 

@@ -17,6 +17,7 @@
 #include <variant>
 
 #include "bridge/origin.hpp"
+#include "core/thread_guard.hpp"
 
 namespace tavio::plugins::websocket {
 
@@ -242,9 +243,9 @@ struct WebSocketService::State {
                 if (target.tls) {
                     auto session = std::make_shared<TlsSession>(beast::ssl_stream<beast::tcp_stream>(strand, tls), channel);
                     auto& tlsStream = session->socket().next_layer();
-                    auto& tcp_stream = beast::get_lowest_layer(session->socket());
-                    tcp_stream.expires_after(std::chrono::seconds(30));
-                    tcp_stream.async_connect(found, [this, session, target, reply](beast::error_code ec,
+                    auto& tcpStream = beast::get_lowest_layer(session->socket());
+                    tcpStream.expires_after(std::chrono::seconds(30));
+                    tcpStream.async_connect(found, [this, session, target, reply](beast::error_code ec,
                                                                                    const tcp::endpoint&) {
                         if (ec) return reply(fail("无法连接：" + ec.message()));
                         auto& stream = session->socket().next_layer();
@@ -262,9 +263,9 @@ struct WebSocketService::State {
                     (void)tlsStream;
                 } else {
                     auto session = std::make_shared<PlainSession>(beast::tcp_stream(strand), channel);
-                    auto& tcp_stream = beast::get_lowest_layer(session->socket());
-                    tcp_stream.expires_after(std::chrono::seconds(30));
-                    tcp_stream.async_connect(found, [this, session, target, reply](beast::error_code ec,
+                    auto& tcpStream = beast::get_lowest_layer(session->socket());
+                    tcpStream.expires_after(std::chrono::seconds(30));
+                    tcpStream.async_connect(found, [this, session, target, reply](beast::error_code ec,
                                                                                    const tcp::endpoint&) {
                         if (ec) return reply(fail("无法连接：" + ec.message()));
                         handshake(session, target, reply);
@@ -276,7 +277,11 @@ struct WebSocketService::State {
 
 WebSocketService::WebSocketService() : state_(std::make_unique<State>()) {
     state_->tls.set_default_verify_paths();
-    state_->thread = std::thread([state = state_.get()] { state->io.run(); });
+    state_->thread = std::thread([state = state_.get()] {
+        // A handler that throws is reported and the loop goes on.
+        while (!core::runReporting("WebSocket", [state] { state->io.run(); })) {
+        }
+    });
 }
 
 WebSocketService::~WebSocketService() {
@@ -331,7 +336,7 @@ Result<Outgoing> readMessage(const json& message) {
 
 void registerWebsocket(bridge::Router& router, WebSocketService& service, bridge::HttpScope scope,
                        std::shared_ptr<bridge::PageCallbacks> page) {
-    (void)router.add("plugin:websocket|connect", [&service, scope, page](const json& args, Reply reply) {
+    router.add("plugin:websocket|connect", [&service, scope, page](const json& args, Reply reply) {
         auto url = args.find("url");
         if (url == args.end() || !url->is_string()) return reply(fail("参数 url 缺失或不是文本"));
         auto channelId = args.contains("onMessage") ? bridge::parseChannelId(args["onMessage"]) : std::nullopt;
@@ -341,7 +346,7 @@ void registerWebsocket(bridge::Router& router, WebSocketService& service, bridge
         auto channel = std::make_shared<bridge::Channel>(page, *channelId);
         service.state().connect(std::move(*target), std::move(channel), std::move(reply));
     });
-    (void)router.add("plugin:websocket|send", [&service](const json& args, Reply reply) {
+    router.add("plugin:websocket|send", [&service](const json& args, Reply reply) {
         auto id = bridge::unsignedArg(args, "id");
         if (!id) return reply(id.error());
         auto connection = service.state().find(*id);
