@@ -256,7 +256,9 @@ TEST_F(UpdaterFlow, NothingIsInstalledWithoutAValidSignature) {
         offer(c.version);
         auto installed = updateWithKey(c.key, std::make_shared<RecordingPage>());
         ASSERT_FALSE(installed.ok());
-        if (!c.message.empty()) EXPECT_EQ(installed.message(), c.message);
+        if (!c.message.empty()) {
+            EXPECT_EQ(installed.message(), c.message);
+        }
         EXPECT_EQ(readText(program_), "old program");
         EXPECT_EQ(std::distance(fs::directory_iterator(installDir_), fs::directory_iterator()), 1);
     }
