@@ -34,13 +34,13 @@ file(WRITE "${OUTPUT}.tmp" "// Generated at build time from the built interface;
 ${blobs}
 namespace tavio::app {
 
-const bridge::AssetTable& embedded_assets() {
+const bridge::AssetTable& embeddedAssets() {
     static const bridge::AssetTable table({
 ${entries}    });
     return table;
 }
 
-std::size_t embedded_asset_count() { return ${index}; }
+std::size_t embeddedAssetCount() { return ${index}; }
 
 }  // namespace tavio::app
 ")
