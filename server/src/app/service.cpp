@@ -7,6 +7,9 @@
 #include "iam/routes.hpp"
 #include "iam/schema.hpp"
 #include "iam/tenants.hpp"
+#include "ledger/routes.hpp"
+#include "matters/module.hpp"
+#include "matters/schema.hpp"
 #include "reference/routes.hpp"
 #include "resources/embedded.hpp"
 #include "search/routes.hpp"
@@ -21,6 +24,8 @@ namespace {
 const storage::Schema kSchemas[] = {
     api::IdempotencyStore::schema(),
     iam::schema(),
+    matters::schema(),
+    ledger::schema(),
 };
 
 std::string databasePath(const std::filesystem::path& dataDir) {
@@ -64,6 +69,8 @@ struct Service::Parts {
     search::Search tenantSearch;
     api::Router router;
     api::StaticFiles assets;
+    matters::Module matters{db, referenceData, tenantSearch, router};
+    ledger::Module ledger{db, matters.directory(), router};
 };
 
 Service::Service(ServiceConfig config) : parts_(std::make_unique<Parts>(config)) {}

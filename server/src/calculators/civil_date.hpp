@@ -21,4 +21,9 @@ long daysBetween(const CivilDate& a, const CivilDate& b);
 
 std::string civilDateText(const CivilDate& date);
 
+// The date of a day number (days since 1970-01-01).
+CivilDate civilDateFromDays(long days);
+// Today on the calendar of China (UTC+8), where the lawyer's days are counted.
+CivilDate todayInChina();
+
 }  // namespace tavio::calculators

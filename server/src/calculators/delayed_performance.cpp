@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "calculators/interest.hpp"
+
 namespace tavio::calculators {
 
 namespace {
@@ -12,9 +14,6 @@ const char* const kBasis =
     "迟延履行期间；自生效法律文书确定的履行期间届满之日起计算（开始之日不算入），计算至履行完毕之日；分次履行的，"
     "相应部分计算至每次履行完毕之日；被执行人的财产不足以清偿全部债务的，先清偿金钱债务，再清偿加倍部分债务利息。"
     "一般债务利息按生效法律文书确定的方法另行计算。各段按分四舍五入后相加。";
-
-// 1.75 per ten thousand a day is 175 per million.
-constexpr std::int64_t kDailyPerMillion = 175;
 
 const std::string kAmount = "未履行的金钱债务（元）";
 const std::string kEnd = "计算截止日（履行完毕之日）";
@@ -73,7 +72,7 @@ Outcome compute(const Inputs& in) {
     auto segment = [&](const CivilDate& to) {
         long days = daysBetween(from, to);
         if (days <= 0 || balance <= 0) return;
-        Fen amount = roundedQuotient(static_cast<Wide>(balance) * days * kDailyPerMillion, 1'000'000);
+        Fen amount = delayedPerformanceInterest(balance, days);
         answer.breakdown.push_back({civilDateText(from) + " 至 " + civilDateText(to),
                                     yuanText(balance) + " 元 × " + std::to_string(days) + " 天 × 万分之一点七五", amount});
         answer.result += amount;

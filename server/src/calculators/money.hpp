@@ -5,7 +5,9 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace tavio::calculators {
 
@@ -19,6 +21,17 @@ inline constexpr Fen kMaxResultFen = 100'000'000'000'000'000;
 
 // A yuan amount (already checked to be finite, >= 0 and <= kMaxYuan) in fen, halves upward.
 Fen fenFromYuan(double yuan);
+
+// Decimal yuan text read exactly into fen, as a lawyer writes amounts: commas (， too) and
+// white space are ignored, a trailing "万" multiplies by 10,000 ("1.5万" = 15,000). Refused
+// (none): a sign, an exponent, other characters, more precision than a fen, or more than
+// kMaxYuan.
+std::optional<Fen> fenFromDecimalText(std::string_view text);
+
+// A JSON amount of yuan (a number or decimal text) in fen without passing through floating
+// point arithmetic: a number is read from its shortest round-trip text, which gives back
+// the decimal the sender wrote.
+std::optional<Fen> fenFromJson(const nlohmann::json& value);
 
 // numerator / denominator rounded half upward; numerator >= 0, denominator > 0.
 Fen roundedQuotient(Wide numerator, Wide denominator);

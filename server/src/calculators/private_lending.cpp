@@ -4,6 +4,8 @@
 #include <cmath>
 #include <optional>
 
+#include "calculators/interest.hpp"
+
 namespace tavio::calculators {
 
 namespace {
@@ -16,11 +18,8 @@ const char* const kBasis =
     "计头不计尾；LPR 按全国银行间同业拆借中心公布的报价填写。金额按分四舍五入。";
 
 // Rates are counted in ten-thousandths of a percent, so 3.45 % is 34500.
-constexpr std::int64_t kRateScale = 10000;
-constexpr int kRateDecimals = 4;
 
 std::int64_t rateUnits(double percent) { return static_cast<std::int64_t>(std::llround(percent * kRateScale)); }
-std::string rateText(std::int64_t units) { return decimalText(units, kRateDecimals) + "%"; }
 
 const std::string kStart = "起息日";
 const std::string kEnd = "止息日";
@@ -40,15 +39,6 @@ InputSchema schema() {
         Scalar{.key = "lpr", .label = "一年期 LPR（%，合同成立时）", .type = ScalarType::Number, .required = true,
                .minExclusive = true, .max = 100},
     }};
-}
-
-// Simple interest in fen: principal × rate × days / 365, halves upward. Large rates over
-// long periods pass 64 bits, so the quotient is checked before it becomes fen.
-std::optional<Fen> interest(Fen principal, std::int64_t rate, long days) {
-    Wide numerator = static_cast<Wide>(principal) * rate * days;
-    Wide denominator = static_cast<Wide>(365) * 100 * kRateScale;
-    if (numerator / denominator > kMaxResultFen) return std::nullopt;
-    return roundedQuotient(numerator, denominator);
 }
 
 Outcome compute(const Inputs& in) {
@@ -71,9 +61,9 @@ Outcome compute(const Inputs& in) {
     }
     std::int64_t cap = 4 * lpr;
     std::int64_t applied = std::min(agreed, cap);
-    auto asAgreed = interest(principal, agreed, days);
+    auto asAgreed = simpleInterest(principal, agreed, days);
     if (!asAgreed) return resultTooLarge();
-    Fen supported = *interest(principal, applied, days);
+    Fen supported = *simpleInterest(principal, applied, days);
 
     Answer answer;
     answer.result = supported;

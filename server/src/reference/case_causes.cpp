@@ -88,4 +88,10 @@ std::optional<json> CaseCauseDictionary::children(const std::string& caseType, c
     return entries;
 }
 
+const std::vector<CaseCause>& CaseCauseDictionary::all(const std::string& caseType) const {
+    static const std::vector<CaseCause> kNone;
+    auto it = byType_.find(caseType);
+    return it == byType_.end() ? kNone : it->second.causes;
+}
+
 }  // namespace tavio::reference

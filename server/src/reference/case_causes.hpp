@@ -33,6 +33,8 @@ public:
     // Answers nullopt when the type has no dictionary or the code is unknown.
     std::optional<nlohmann::json> entry(const std::string& caseType, const std::string& code) const;
     std::optional<nlohmann::json> children(const std::string& caseType, const std::string& code) const;
+    // Every cause of the type in dictionary order (empty for a type without a dictionary).
+    const std::vector<CaseCause>& all(const std::string& caseType) const;
 
 private:
     struct Dictionary {

@@ -1,0 +1,22 @@
+#pragma once
+// The execution ledger's operations under /matters/{matterId}/execution (records: see
+// ledger.hpp). Lists answer { titles } / { obligations } / { repayments }; creations 201;
+// removals 204; a matter not in execution answers 409 NOT_EXECUTION_MATTER.
+
+#include "http/router.hpp"
+#include "ledger/ledger.hpp"
+
+namespace tavio::ledger {
+
+http::ServiceRoutes routes(Ledger& ledger);
+
+// The ledger composed: its tables and routes.
+class Module {
+public:
+    Module(storage::Database& db, matters::MatterDirectory& directory, http::Router& router);
+
+private:
+    Ledger ledger_;
+};
+
+}  // namespace tavio::ledger

@@ -1,0 +1,31 @@
+#pragma once
+// Body members a lawyer may clear: absent leaves the stored value, null or blank text
+// clears it, text (trimmed) sets it.
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "http/validation.hpp"
+
+namespace tavio::matters {
+
+struct Change {
+    bool given = false;                // the member was sent
+    std::optional<std::string> value;  // none clears
+};
+
+inline Change clearableText(http::BodyReader& reader, const nlohmann::json& body, std::string_view name,
+                            std::size_t maxLength) {
+    auto it = body.find(name);
+    if (it == body.end()) return {};
+    if (it->is_null()) return {true, std::nullopt};
+    auto text = reader.optionalText(name, {.minLength = 0, .maxLength = maxLength});
+    if (!text) return {};  // refused; the reader holds the problem
+    if (text->empty()) return {true, std::nullopt};
+    return {true, text};
+}
+
+}  // namespace tavio::matters

@@ -1,0 +1,323 @@
+#include "matters/matters.hpp"
+
+#include <iterator>
+#include <set>
+#include <variant>
+
+#include "http/api_error.hpp"
+#include "http/validation.hpp"
+#include "matters/codes.hpp"
+#include "matters/fields.hpp"
+#include "matters/text_search.hpp"
+#include "storage/clock.hpp"
+#include "storage/ids.hpp"
+
+namespace tavio::matters {
+
+using http::ApiError;
+using nlohmann::json;
+
+namespace {
+constexpr const char* kColumns =
+    "m.id, m.title, m.case_type, m.role, m.status, m.cause_code, m.case_no, m.court, m.our_party, m.counterparty,"
+    " m.small_claims, m.foreign_related, m.version, m.created_at, m.updated_at";
+
+json nullable(const storage::Query& q, int column) {
+    return q.isNull(column) ? json(nullptr) : json(q.text(column));
+}
+
+json matterJson(const storage::Query& q) {
+    return {{"id", q.text(0)},
+            {"title", q.text(1)},
+            {"caseType", q.text(2)},
+            {"role", q.text(3)},
+            {"status", q.text(4)},
+            {"causeCode", nullable(q, 5)},
+            {"caseNo", nullable(q, 6)},
+            {"court", nullable(q, 7)},
+            {"ourParty", nullable(q, 8)},
+            {"counterparty", nullable(q, 9)},
+            {"smallClaims", q.integer(10) != 0},
+            {"foreignRelated", q.integer(11) != 0},
+            {"version", q.integer(12)},
+            {"createdAt", q.text(13)},
+            {"updatedAt", q.text(14)}};
+}
+
+// Free-text members and their longest lengths.
+struct TextMember {
+    const char* name;
+    const char* column;
+    std::size_t maxLength;
+};
+constexpr TextMember kTexts[] = {{"caseNo", "case_no", 100},
+                                 {"court", "court", 100},
+                                 {"ourParty", "our_party", 200},
+                                 {"counterparty", "counterparty", 200}};
+
+using Bound = std::variant<std::string, std::int64_t>;
+
+void bindAll(storage::Query& q, const std::vector<Bound>& values) {
+    int index = 0;
+    for (const auto& v : values) std::visit([&](const auto& x) { q.bind(++index, x); }, v);
+}
+
+// The WHERE clause of a tenant's live matters passing the filter.
+std::string whereClause(const std::string& tenantId, const MatterFilter& filter, std::vector<Bound>& values) {
+    std::string where = " WHERE m.tenant_id = ? AND m.deleted_at IS NULL";
+    values.emplace_back(tenantId);
+    if (filter.status) where += " AND m.status = ?", values.emplace_back(*filter.status);
+    if (filter.caseType) where += " AND m.case_type = ?", values.emplace_back(*filter.caseType);
+    if (filter.role) where += " AND m.role = ?", values.emplace_back(*filter.role);
+    auto terms = searchTerms(filter.keyword);
+    for (const auto& phrase : terms.indexed) {
+        where += " AND m.seq IN (SELECT rowid FROM matter_search WHERE matter_search MATCH ?)";
+        values.emplace_back(phrase);
+    }
+    for (const auto& pattern : terms.short_) {
+        where +=
+            " AND (m.title LIKE ? ESCAPE '\\' OR m.case_no LIKE ? ESCAPE '\\' OR m.court LIKE ? ESCAPE '\\'"
+            " OR m.our_party LIKE ? ESCAPE '\\' OR m.counterparty LIKE ? ESCAPE '\\' OR EXISTS (SELECT 1 FROM"
+            " parties p WHERE p.container_kind = 'matter' AND p.container_id = m.id AND p.deleted_at IS NULL"
+            " AND p.name LIKE ? ESCAPE '\\'))";
+        for (int i = 0; i < 6; ++i) values.emplace_back(pattern);
+    }
+    return where;
+}
+}  // namespace
+
+void indexMatter(storage::Connection& db, const std::string& matterId) {
+    std::int64_t seq = 0;
+    std::string title, caseNo, court, sides;
+    bool live = false;
+    {
+        auto q = db.query(
+            "SELECT seq, title, COALESCE(case_no, ''), COALESCE(court, ''), COALESCE(our_party, '') || ' ' ||"
+            " COALESCE(counterparty, ''), deleted_at IS NULL FROM matters WHERE id = ?");
+        q.with(matterId);
+        if (!q.next()) return;
+        seq = q.integer(0), title = q.text(1), caseNo = q.text(2), court = q.text(3), sides = q.text(4);
+        live = q.integer(5) != 0;
+    }
+    {
+        auto q = db.query(
+            "SELECT name FROM parties WHERE container_kind = 'matter' AND container_id = ? AND deleted_at IS NULL");
+        q.with(matterId);
+        while (q.next()) sides += " " + q.text(0);
+    }
+    db.query("DELETE FROM matter_search WHERE rowid = ?").with(seq).run();
+    if (live) {
+        db.query("INSERT INTO matter_search (rowid, title, case_no, court, parties) VALUES (?, ?, ?, ?, ?)")
+            .with(seq, title, caseNo, court, sides)
+            .run();
+    }
+}
+
+void Matters::checkCause(http::BodyReader& reader, const std::string& caseType, const std::optional<std::string>& code) {
+    if (!code) return;
+    if (!causes_.supports(caseType)) {
+        reader.problem("causeCode", "该案件类型没有案由字典");
+    } else if (!causes_.entry(caseType, *code)) {
+        reader.problem("causeCode", "案由不存在");
+    }
+}
+
+json Matters::record(const std::string& tenantId, const std::string& matterId) {
+    auto db = db_.lock();
+    auto q = db.query(std::string("SELECT ") + kColumns +
+                       " FROM matters m WHERE m.id = ? AND m.tenant_id = ? AND m.deleted_at IS NULL");
+    q.with(matterId, tenantId);
+    if (!q.next()) throw ApiError::notFound("案件不存在");
+    return matterJson(q);
+}
+
+json Matters::create(const http::Membership& tenant, const http::Principal& user, const json& body) {
+    http::BodyReader reader(body);
+    auto title = reader.text("title", {.minLength = 1, .maxLength = 200});
+    auto caseType = reader.choice("caseType", kCaseTypes);
+    auto role = reader.choice("role", kRoles);
+    auto cause = clearableText(reader, body, "causeCode", 50);
+    auto smallClaims = reader.boolean("smallClaims", false);
+    auto foreignRelated = reader.boolean("foreignRelated", false);
+    Change texts[std::size(kTexts)];
+    for (std::size_t i = 0; i < std::size(kTexts); ++i) texts[i] = clearableText(reader, body, kTexts[i].name, kTexts[i].maxLength);
+    if (caseType) checkCause(reader, *caseType, cause.value);
+    reader.finish();
+
+    std::string id = storage::newId();
+    std::string now = storage::isoNow();
+    auto db = db_.lock();
+    auto tx = db.transaction();
+    db.query(
+           "INSERT INTO matters (id, tenant_id, title, case_type, role, cause_code, case_no, court, our_party,"
+           " counterparty, small_claims, foreign_related, created_by, created_at, updated_at)"
+           " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+        .with(id, tenant.tenantId, *title, *caseType, *role, cause.value, texts[0].value, texts[1].value,
+              texts[2].value, texts[3].value, smallClaims.value_or(false), foreignRelated.value_or(false), user.userId,
+              now, now)
+        .run();
+    indexMatter(db, id);
+    auto matter = record(tenant.tenantId, id);
+    tx.commit();
+    return {{"matter", matter}};
+}
+
+json Matters::list(const std::string& tenantId, const MatterFilter& filter, const http::Page& page) {
+    std::vector<Bound> values;
+    std::string where = whereClause(tenantId, filter, values);
+    auto db = db_.lock();
+    std::int64_t total = 0;
+    {
+        auto q = db.query("SELECT COUNT(*) FROM matters m" + where);
+        bindAll(q, values);
+        if (q.next()) total = q.integer(0);
+    }
+    json records = json::array();
+    if (total > page.offset()) {
+        auto q = db.query(std::string("SELECT ") + kColumns + " FROM matters m" + where +
+                           " ORDER BY m.updated_at DESC, m.seq DESC LIMIT ? OFFSET ?");
+        bindAll(q, values);
+        q.bind(static_cast<int>(values.size()) + 1, page.pageSize);
+        q.bind(static_cast<int>(values.size()) + 2, page.offset());
+        while (q.next()) records.push_back(matterJson(q));
+    }
+    return storage::pageBody(page, std::move(records), total);
+}
+
+json Matters::detail(const std::string& tenantId, const std::string& matterId) {
+    auto db = db_.lock();
+    json matter = record(tenantId, matterId);
+    json proceedings = json::array();
+    auto q = db.query(
+        "SELECT id, sequence, stage, case_number, court_name, created_at FROM matter_proceedings WHERE matter_id = ?"
+        " ORDER BY sequence, rowid");
+    q.with(matterId);
+    while (q.next()) {
+        proceedings.push_back({{"id", q.text(0)},
+                               {"sequence", q.integer(1)},
+                               {"stage", q.text(2)},
+                               {"caseNumber", nullable(q, 3)},
+                               {"courtName", nullable(q, 4)},
+                               {"createdAt", q.text(5)}});
+    }
+    return {{"matter", matter}, {"proceedings", proceedings}};
+}
+
+json Matters::update(const std::string& tenantId, const std::string& matterId, const json& body) {
+    auto db = db_.lock();
+    json current = record(tenantId, matterId);
+
+    http::BodyReader reader(body);
+    auto version = reader.integer("version", 1, INT64_MAX, false);
+    auto title = reader.text("title", {.minLength = 1, .maxLength = 200}, false);
+    auto role = reader.choice("role", kRoles, false);
+    auto status = reader.choice("status", kStatuses, false);
+    auto cause = clearableText(reader, body, "causeCode", 50);
+    auto smallClaims = reader.boolean("smallClaims", false);
+    auto foreignRelated = reader.boolean("foreignRelated", false);
+    if (body.contains("title") && body["title"].is_null()) reader.problem("title", "Required");
+    Change texts[std::size(kTexts)];
+    for (std::size_t i = 0; i < std::size(kTexts); ++i) texts[i] = clearableText(reader, body, kTexts[i].name, kTexts[i].maxLength);
+    if (cause.given) checkCause(reader, current["caseType"].get<std::string>(), cause.value);
+    reader.finish();
+
+    if (version && *version != current["version"].get<std::int64_t>()) throw ApiError::staleVersion();
+
+    std::string sets;
+    std::vector<Bound> values;
+    auto set = [&](const char* column, Bound value) {
+        sets += std::string(", ") + column + " = ?";
+        values.push_back(std::move(value));
+    };
+    std::vector<std::string> cleared;
+    if (title) set("title", *title);
+    if (role) set("role", *role);
+    if (status) set("status", *status);
+    if (smallClaims) set("small_claims", std::int64_t{*smallClaims});
+    if (foreignRelated) set("foreign_related", std::int64_t{*foreignRelated});
+    auto setClearable = [&](const char* column, const Change& change) {
+        if (!change.given) return;
+        if (change.value) set(column, *change.value);
+        else sets += std::string(", ") + column + " = NULL";
+    };
+    setClearable("cause_code", cause);
+    for (std::size_t i = 0; i < std::size(kTexts); ++i) setClearable(kTexts[i].column, texts[i]);
+
+    auto tx = db.transaction();
+    values.emplace_back(storage::isoNow());
+    values.emplace_back(matterId);
+    values.emplace_back(current["version"].get<std::int64_t>());
+    auto q = db.query("UPDATE matters SET version = version + 1" + sets +
+                       ", updated_at = ? WHERE id = ? AND version = ? AND deleted_at IS NULL");
+    bindAll(q, values);
+    q.run();
+    if (db.changes() == 0) throw ApiError::staleVersion();
+    indexMatter(db, matterId);
+    auto matter = record(tenantId, matterId);
+    tx.commit();
+    return {{"matter", matter}};
+}
+
+json Matters::remove(const std::string& tenantId, const http::Principal& user, const std::vector<std::string>& ids) {
+    auto db = db_.lock();
+    auto tx = db.transaction();
+    std::set<std::string> seen;
+    std::string now = storage::isoNow();
+    for (const auto& id : ids) {
+        if (!seen.insert(id).second) continue;
+        db.query(
+               "UPDATE matters SET deleted_at = ?, deleted_by = ?, version = version + 1"
+               " WHERE id = ? AND tenant_id = ? AND deleted_at IS NULL")
+            .with(now, user.userId, id, tenantId)
+            .run();
+        // One unknown id voids the whole batch: the transaction rolls back.
+        if (db.changes() == 0) throw ApiError::notFound("案件不存在").withField(id);
+        indexMatter(db, id);
+    }
+    tx.commit();
+    return {{"deleted", seen.size()}, {"ids", json(std::vector<std::string>(seen.begin(), seen.end()))}};
+}
+
+json Matters::deleted(const std::string& tenantId, int limit) {
+    auto db = db_.lock();
+    auto q = db.query(
+        "SELECT id, title, deleted_at FROM matters WHERE tenant_id = ? AND deleted_at IS NOT NULL"
+        " ORDER BY deleted_at DESC, seq DESC LIMIT ?");
+    q.with(tenantId, limit);
+    json entries = json::array();
+    while (q.next()) {
+        entries.push_back({{"type", "matter"}, {"id", q.text(0)}, {"title", q.text(1)}, {"deletedAt", q.text(2)}});
+    }
+    return entries;
+}
+
+void Matters::restore(const std::string& tenantId, const std::string& matterId) {
+    auto db = db_.lock();
+    auto tx = db.transaction();
+    db.query(
+           "UPDATE matters SET deleted_at = NULL, deleted_by = NULL, version = version + 1, updated_at = ?"
+           " WHERE id = ? AND tenant_id = ? AND deleted_at IS NOT NULL")
+        .with(storage::isoNow(), matterId, tenantId)
+        .run();
+    if (db.changes() == 0) throw ApiError::notFound("回收站里没有这个案件");
+    indexMatter(db, matterId);
+    tx.commit();
+}
+
+json Matters::search(const std::string& tenantId, const std::string& text, int limit) {
+    MatterFilter filter{.keyword = text};
+    auto page = list(tenantId, filter, {.current = 1, .pageSize = limit});
+    json records = json::array();
+    for (const auto& m : page["records"]) {
+        records.push_back({{"id", m["id"]},
+                           {"title", m["title"]},
+                           {"caseNo", m["caseNo"]},
+                           {"court", m["court"]},
+                           {"caseType", m["caseType"]},
+                           {"role", m["role"]},
+                           {"status", m["status"]}});
+    }
+    return records;
+}
+
+}  // namespace tavio::matters

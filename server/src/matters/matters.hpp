@@ -1,0 +1,57 @@
+#pragma once
+// The tenant's matters (案件): creation, the paged list with its search text, the detail
+// with proceedings, changes guarded by `version`, and the move into and out of the recycle
+// bin. Every read goes through the tenant id, so another tenant's matter is never found.
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "http/call.hpp"
+#include "http/paging.hpp"
+#include "http/validation.hpp"
+#include "main/case_causes.hpp"
+#include "storage/database.hpp"
+
+namespace tavio::matters {
+
+struct MatterFilter {
+    std::string keyword;  // trimmed; empty for all
+    std::optional<std::string> status{}, caseType{}, role{};
+};
+
+class Matters {
+public:
+    Matters(storage::Database& db, const main::CaseCauseDictionary& causes) : db_(db), causes_(causes) {}
+
+    nlohmann::json create(const http::Membership& tenant, const http::Principal& user, const nlohmann::json& body);
+    nlohmann::json list(const std::string& tenantId, const MatterFilter& filter, const http::Page& page);
+    // { matter, proceedings }
+    nlohmann::json detail(const std::string& tenantId, const std::string& matterId);
+    nlohmann::json update(const std::string& tenantId, const std::string& matterId, const nlohmann::json& body);
+
+    // Moves matters into the recycle bin; all or none (an unknown id answers 404 and
+    // nothing is deleted).
+    nlohmann::json remove(const std::string& tenantId, const http::Principal& user, const std::vector<std::string>& ids);
+    // Recycle bin entries of matters, newest deletion first.
+    nlohmann::json deleted(const std::string& tenantId, int limit);
+    void restore(const std::string& tenantId, const std::string& matterId);
+
+    // Search hits: id, title, caseNo, court, caseType, role, status; at most limit.
+    nlohmann::json search(const std::string& tenantId, const std::string& text, int limit);
+
+private:
+    nlohmann::json record(const std::string& tenantId, const std::string& matterId);
+    void checkCause(http::BodyReader& reader, const std::string& caseType, const std::optional<std::string>& code);
+
+    storage::Database& db_;
+    const main::CaseCauseDictionary& causes_;
+};
+
+// Rewrites the search index entry of one matter from its row and its parties; called
+// whenever either changes, on the caller's connection.
+void indexMatter(storage::Connection& db, const std::string& matterId);
+
+}  // namespace tavio::matters

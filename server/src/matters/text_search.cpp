@@ -1,0 +1,35 @@
+#include "matters/text_search.hpp"
+
+#include <sstream>
+
+#include "http/validation.hpp"
+
+namespace tavio::matters {
+
+std::string likePattern(const std::string& text) {
+    std::string pattern = "%";
+    for (char c : text) {
+        if (c == '%' || c == '_' || c == '\\') pattern.push_back('\\');
+        pattern.push_back(c);
+    }
+    return pattern + "%";
+}
+
+SearchTerms searchTerms(const std::string& text) {
+    SearchTerms terms;
+    std::istringstream words(text);
+    std::string word;
+    int count = 0;
+    while (words >> word && count++ < 5) {
+        if (http::characterCount(word) >= 3) {
+            std::string phrase = "\"";
+            for (char c : word) phrase += c == '"' ? std::string("\"\"") : std::string(1, c);
+            terms.indexed.push_back(phrase + "\"");
+        } else {
+            terms.short_.push_back(likePattern(word));
+        }
+    }
+    return terms;
+}
+
+}  // namespace tavio::matters

@@ -1,0 +1,22 @@
+#pragma once
+// Chinese text search over the trigram indexes: a term of three or more characters is
+// looked up in the index (a substring anywhere, "合同纠纷" inside "买卖合同纠纷"); shorter
+// terms cannot form a trigram and are matched with LIKE over the same columns instead.
+
+#include <string>
+#include <vector>
+
+namespace tavio::matters {
+
+struct SearchTerms {
+    std::vector<std::string> indexed;  // as FTS5 phrases, quotes doubled: "\"合同纠纷\""
+    std::vector<std::string> short_;   // as LIKE patterns with \ escapes: "%张三%"
+};
+
+// Splits the text at white space (at most 5 terms; every term must match).
+SearchTerms searchTerms(const std::string& text);
+
+// "a%b" found literally inside a LIKE pattern (ESCAPE '\').
+std::string likePattern(const std::string& text);
+
+}  // namespace tavio::matters
