@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "app/service.hpp"
-#include "http/server.hpp"
+#include "net/server.hpp"
 #include "iam/outbox.hpp"
 
 extern char** environ;
@@ -197,9 +197,9 @@ int main() {
         CodeBook codes;
         tavio::app::Service service({.dataDir = work / "data", .assetsDir = work / "assets",
                                      .passwordCost = tavio::iam::PasswordCost::minimal(), .outbox = &codes});
-        tavio::http::ServerOptions options;
+        tavio::net::ServerOptions options;
         options.port = 0;
-        tavio::http::HttpServer server(options, service);
+        tavio::net::HttpServer server(options, service);
         server.start();
         std::string origin = "http://127.0.0.1:" + std::to_string(server.port());
 

@@ -2,9 +2,9 @@
 
 #include <array>
 
+#include "api/api_error.hpp"
+#include "api/validation.hpp"
 #include "calculators/interest.hpp"
-#include "http/api_error.hpp"
-#include "http/validation.hpp"
 #include "ledger/settlement.hpp"
 #include "storage/clock.hpp"
 #include "storage/ids.hpp"
@@ -14,7 +14,7 @@ namespace tavio::ledger {
 
 using calculators::CivilDate;
 using calculators::yuanJson;
-using http::ApiError;
+using api::ApiError;
 using nlohmann::json;
 
 namespace {
@@ -100,7 +100,7 @@ std::optional<std::int64_t> scaled(const json& value, int decimals) {
     return whole * unit + fraction;
 }
 
-std::optional<std::string> readDate(http::BodyReader& reader, const json& body, std::string_view name, bool required,
+std::optional<std::string> readDate(api::BodyReader& reader, const json& body, std::string_view name, bool required,
                                     const std::string& prefix = "") {
     auto it = body.find(name);
     if (it == body.end() || it->is_null()) {
@@ -114,7 +114,7 @@ std::optional<std::string> readDate(http::BodyReader& reader, const json& body, 
     return it->get<std::string>();
 }
 
-std::optional<calculators::Fen> readMoney(http::BodyReader& reader, const json& body, std::string_view name,
+std::optional<calculators::Fen> readMoney(api::BodyReader& reader, const json& body, std::string_view name,
                                           bool required, bool positive) {
     auto it = body.find(name);
     if (it == body.end() || it->is_null()) {
@@ -191,7 +191,7 @@ struct ObligationInput {
     std::optional<std::string> interestFrom, interestTo, delayFrom;
 };
 
-ObligationInput readObligation(http::BodyReader& reader, const json& body, const std::string& kind) {
+ObligationInput readObligation(api::BodyReader& reader, const json& body, const std::string& kind) {
     ObligationInput in;
     in.description = reader.text("description", {.minLength = 1, .maxLength = 500}).value_or("");
     in.status = reader.choice("status", {"open", "settled", "terminated"}, false).value_or("open");
@@ -283,7 +283,7 @@ struct TitleInput {
     std::optional<std::int64_t> version;
 };
 TitleInput readTitle(const json& body, bool creating) {
-    http::BodyReader reader(body);
+    api::BodyReader reader(body);
     TitleInput in;
     in.kind = reader.choice("kind", kTitleKinds, creating);
     in.status = reader.choice("status", {"confirmed", "void"}, false);
@@ -369,7 +369,7 @@ json Ledger::obligations(const std::string& tenantId, const std::string& matterI
 }
 
 json Ledger::createObligation(const std::string& tenantId, const std::string& matterId, const json& body) {
-    http::BodyReader reader(body);
+    api::BodyReader reader(body);
     auto titleId = reader.text("titleId", {.minLength = 1, .maxLength = 100});
     auto kind = reader.choice("kind", {"monetary", "non_monetary"});
     auto in = readObligation(reader, body, kind.value_or("non_monetary"));
@@ -402,9 +402,9 @@ json Ledger::updateObligation(const std::string& tenantId, const std::string& ma
     for (const char* name : {"description", "status", "principal", "fees", "interestSpec", "delayFrom"}) {
         if (body.is_object() && body.contains(name)) merged[name] = body[name];
     }
-    http::BodyReader reader(merged);
+    api::BodyReader reader(merged);
     auto in = readObligation(reader, merged, current["kind"].get<std::string>());
-    http::BodyReader versionReader(body);
+    api::BodyReader versionReader(body);
     auto version = versionReader.integer("version", 1, INT64_MAX, false);
     versionReader.finish();
     reader.finish();
@@ -490,7 +490,7 @@ json Ledger::repayments(const std::string& tenantId, const std::string& matterId
 }
 
 json Ledger::createRepayment(const std::string& tenantId, const std::string& matterId, const json& body) {
-    http::BodyReader reader(body);
+    api::BodyReader reader(body);
     auto obligationId = reader.text("obligationId", {.minLength = 1, .maxLength = 100});
     auto paidAt = readDate(reader, body, "paidAt", true);
     auto amount = readMoney(reader, body, "amount", true, true);

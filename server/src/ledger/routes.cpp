@@ -1,73 +1,66 @@
 #include "ledger/routes.hpp"
 
-#include "http/api_error.hpp"
+#include "api/api_error.hpp"
 
 namespace tavio::ledger {
 
-using http::Call;
-using http::Method;
+using api::Call;
+namespace op = api::op;
 
-http::ServiceRoutes routes(Ledger& ledger) {
-    http::ServiceRoutes table{"main", {}};
-    auto add = [&](std::string name, Method method, std::string path, http::Handler handler, bool idempotent = false) {
-        http::Route route;
-        route.name = "main.execution." + name;
-        route.method = method;
-        route.path = "/matters/{matterId}/execution" + path;
-        route.tenantScoped = true;
-        route.handler = std::move(handler);
-        if (idempotent) route.idempotencyMember = "idempotencyKey";
-        table.routes.push_back(std::move(route));
+api::RouteTable routes(Ledger& ledger) {
+    api::RouteTable table;
+    auto add = [&](const api::Operation& operation, api::Handler handler, bool idempotent = false) {
+        table.add(operation, {.idempotencyMember = idempotent ? "idempotencyKey" : ""}, std::move(handler));
     };
     auto tenant = [](const Call& call) { return call.tenant().tenantId; };
     auto matter = [](const Call& call) { return call.param("matterId"); };
-    auto done = [] { return http::Response::noContent(); };
+    auto done = [] { return api::Response::noContent(); };
 
-    add("titles.list", Method::Get, "/titles", [&, tenant, matter](Call& c) { return http::ok(ledger.titles(tenant(c), matter(c))); });
-    add("titles.create", Method::Post, "/titles",
-        [&, tenant, matter](Call& c) { return http::created(ledger.createTitle(tenant(c), matter(c), c.object())); }, true);
-    add("titles.update", Method::Patch, "/titles/{titleId}", [&, tenant, matter](Call& c) {
-        return http::ok(ledger.updateTitle(tenant(c), matter(c), c.param("titleId"), c.object()));
+    add(op::main_execution_titles_list, [&, tenant, matter](Call& c) { return api::ok(ledger.titles(tenant(c), matter(c))); });
+    add(op::main_execution_titles_create,
+        [&, tenant, matter](Call& c) { return api::created(ledger.createTitle(tenant(c), matter(c), c.object())); }, true);
+    add(op::main_execution_titles_update, [&, tenant, matter](Call& c) {
+        return api::ok(ledger.updateTitle(tenant(c), matter(c), c.param("titleId"), c.object()));
     });
-    add("titles.remove", Method::Delete, "/titles/{titleId}", [&, tenant, matter, done](Call& c) {
+    add(op::main_execution_titles_remove, [&, tenant, matter, done](Call& c) {
         ledger.removeTitle(tenant(c), matter(c), c.param("titleId"));
         return done();
     });
-    add("obligations.list", Method::Get, "/obligations",
-        [&, tenant, matter](Call& c) { return http::ok(ledger.obligations(tenant(c), matter(c))); });
-    add("obligations.create", Method::Post, "/obligations",
-        [&, tenant, matter](Call& c) { return http::created(ledger.createObligation(tenant(c), matter(c), c.object())); }, true);
-    add("obligations.update", Method::Patch, "/obligations/{obligationId}", [&, tenant, matter](Call& c) {
-        return http::ok(ledger.updateObligation(tenant(c), matter(c), c.param("obligationId"), c.object()));
+    add(op::main_execution_obligations_list,
+        [&, tenant, matter](Call& c) { return api::ok(ledger.obligations(tenant(c), matter(c))); });
+    add(op::main_execution_obligations_create,
+        [&, tenant, matter](Call& c) { return api::created(ledger.createObligation(tenant(c), matter(c), c.object())); }, true);
+    add(op::main_execution_obligations_update, [&, tenant, matter](Call& c) {
+        return api::ok(ledger.updateObligation(tenant(c), matter(c), c.param("obligationId"), c.object()));
     });
-    add("obligations.remove", Method::Delete, "/obligations/{obligationId}", [&, tenant, matter, done](Call& c) {
+    add(op::main_execution_obligations_remove, [&, tenant, matter, done](Call& c) {
         ledger.removeObligation(tenant(c), matter(c), c.param("obligationId"));
         return done();
     });
-    add("obligations.recalc", Method::Post, "/obligations/{obligationId}/recalc", [&, tenant, matter](Call& c) {
-        return http::ok(ledger.recalc(tenant(c), matter(c), c.param("obligationId")));
+    add(op::main_execution_obligations_recalc, [&, tenant, matter](Call& c) {
+        return api::ok(ledger.recalc(tenant(c), matter(c), c.param("obligationId")));
     });
-    add("repayments.list", Method::Get, "/repayments",
-        [&, tenant, matter](Call& c) { return http::ok(ledger.repayments(tenant(c), matter(c))); });
-    add("repayments.create", Method::Post, "/repayments",
-        [&, tenant, matter](Call& c) { return http::created(ledger.createRepayment(tenant(c), matter(c), c.object())); }, true);
-    add("repayments.remove", Method::Delete, "/repayments/{repaymentId}", [&, tenant, matter, done](Call& c) {
+    add(op::main_execution_repayments_list,
+        [&, tenant, matter](Call& c) { return api::ok(ledger.repayments(tenant(c), matter(c))); });
+    add(op::main_execution_repayments_create,
+        [&, tenant, matter](Call& c) { return api::created(ledger.createRepayment(tenant(c), matter(c), c.object())); }, true);
+    add(op::main_execution_repayments_remove, [&, tenant, matter, done](Call& c) {
         ledger.removeRepayment(tenant(c), matter(c), c.param("repaymentId"));
         return done();
     });
-    add("summary", Method::Get, "/summary", [&, tenant, matter](Call& c) {
+    add(op::main_execution_summary, [&, tenant, matter](Call& c) {
         auto asOf = calculators::todayInChina();
         if (auto text = c.query("asOf"); text && !text->empty()) {
             auto date = calculators::parseCivilDate(*text);
-            if (!date) throw http::ApiError::validation({{"asOf", "日期须为 YYYY-MM-DD"}});
+            if (!date) throw api::ApiError::validation({{"asOf", "日期须为 YYYY-MM-DD"}});
             asOf = *date;
         }
-        return http::ok(ledger.summary(tenant(c), matter(c), asOf));
+        return api::ok(ledger.summary(tenant(c), matter(c), asOf));
     });
     return table;
 }
 
-Module::Module(storage::Database& db, matters::MatterDirectory& directory, http::Router& router)
+Module::Module(storage::Database& db, matters::MatterDirectory& directory, api::Router& router)
     : ledger_(db, directory) {
     router.add(routes(ledger_));
 }

@@ -89,7 +89,7 @@ struct Cause {
     std::string caseType;
 };
 
-std::optional<Cause> cause(const std::wstring& text, const main::CaseCauseDictionary& causes) {
+std::optional<Cause> cause(const std::wstring& text, const reference::CaseCauseDictionary& causes) {
     static const std::wregex crime(L"(?:涉嫌|犯|指控|以|构成)([\u4e00-\u9fa5]{1,11}?罪)");
     std::wsmatch m;
     if (std::regex_search(text, m, crime)) {
@@ -210,7 +210,7 @@ json amounts(const std::wstring& text) {
 
 }  // namespace
 
-json extractCaseMeta(const std::string& utf8, const main::CaseCauseDictionary& causes, const std::string& today) {
+json extractCaseMeta(const std::string& utf8, const reference::CaseCauseDictionary& causes, const std::string& today) {
     std::wstring text = widen(utf8);
     while (!text.empty() && std::iswspace(text.back())) text.pop_back();
     while (!text.empty() && std::iswspace(text.front())) text.erase(0, 1);

@@ -13,12 +13,12 @@
 #include <cstdint>
 #include <string>
 
-#include "main/case_causes.hpp"
+#include "reference/case_causes.hpp"
 
 namespace tavio::matters {
 
 // `today` is "M月D日" of the day the title may carry when only a cause is known.
-nlohmann::json extractCaseMeta(const std::string& text, const main::CaseCauseDictionary& causes,
+nlohmann::json extractCaseMeta(const std::string& text, const reference::CaseCauseDictionary& causes,
                                const std::string& today);
 
 }  // namespace tavio::matters

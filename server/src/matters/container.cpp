@@ -1,6 +1,6 @@
 #include "matters/container.hpp"
 
-#include "http/api_error.hpp"
+#include "api/api_error.hpp"
 #include "matters/matters.hpp"
 
 namespace tavio::matters {
@@ -10,7 +10,7 @@ void Containers::require(const ContainerRef& container) const {
         directory_.require(container.tenantId, container.id);
         return;
     }
-    throw http::ApiError::notFound("工作区不存在");
+    throw api::ApiError::notFound("工作区不存在");
 }
 
 void Containers::changed(storage::Connection& db, const ContainerRef& container) const {

@@ -5,13 +5,13 @@
 // parties.list and parties.reorder answer { parties }, notes.list and records.list are
 // paged, removals answer 204.
 
-#include "http/router.hpp"
+#include "api/router.hpp"
 #include "matters/notes.hpp"
 #include "matters/parties.hpp"
 #include "matters/work_records.hpp"
 
 namespace tavio::matters {
 
-void addContainerRoutes(http::ServiceRoutes& table, Parties& parties, Notes& notes, WorkRecords& records);
+void addContainerRoutes(api::RouteTable& table, Parties& parties, Notes& notes, WorkRecords& records);
 
 }  // namespace tavio::matters

@@ -1,6 +1,6 @@
 #include "matters/directory.hpp"
 
-#include "http/api_error.hpp"
+#include "api/api_error.hpp"
 #include "storage/clock.hpp"
 #include "storage/ids.hpp"
 
@@ -28,7 +28,7 @@ MatterFacts MatterDirectory::require(const std::string& tenantId, const std::str
             "SELECT id, tenant_id, title, case_type, role, status, cause_code, case_no, court, our_party, counterparty"
             " FROM matters WHERE id = ? AND tenant_id = ? AND deleted_at IS NULL");
         q.with(matterId, tenantId);
-        if (!q.next()) throw http::ApiError::notFound("案件不存在");
+        if (!q.next()) throw api::ApiError::notFound("案件不存在");
         facts = {q.text(0),         q.text(1),         q.text(2),         q.text(3),         q.text(4),
                  q.text(5),         q.optionalText(6), q.optionalText(7), q.optionalText(8), q.optionalText(9),
                  q.optionalText(10), {},               std::nullopt};

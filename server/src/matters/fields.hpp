@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "http/validation.hpp"
+#include "api/validation.hpp"
 
 namespace tavio::matters {
 
@@ -17,7 +17,7 @@ struct Change {
     std::optional<std::string> value;  // none clears
 };
 
-inline Change clearableText(http::BodyReader& reader, const nlohmann::json& body, std::string_view name,
+inline Change clearableText(api::BodyReader& reader, const nlohmann::json& body, std::string_view name,
                             std::size_t maxLength) {
     auto it = body.find(name);
     if (it == body.end()) return {};

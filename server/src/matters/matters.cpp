@@ -4,8 +4,8 @@
 #include <set>
 #include <variant>
 
-#include "http/api_error.hpp"
-#include "http/validation.hpp"
+#include "api/api_error.hpp"
+#include "api/validation.hpp"
 #include "matters/codes.hpp"
 #include "matters/fields.hpp"
 #include "matters/text_search.hpp"
@@ -14,7 +14,7 @@
 
 namespace tavio::matters {
 
-using http::ApiError;
+using api::ApiError;
 using nlohmann::json;
 
 namespace {
@@ -113,7 +113,7 @@ void indexMatter(storage::Connection& db, const std::string& matterId) {
     }
 }
 
-void Matters::checkCause(http::BodyReader& reader, const std::string& caseType, const std::optional<std::string>& code) {
+void Matters::checkCause(api::BodyReader& reader, const std::string& caseType, const std::optional<std::string>& code) {
     if (!code) return;
     if (!causes_.supports(caseType)) {
         reader.problem("causeCode", "该案件类型没有案由字典");
@@ -131,8 +131,8 @@ json Matters::record(const std::string& tenantId, const std::string& matterId) {
     return matterJson(q);
 }
 
-json Matters::create(const http::Membership& tenant, const http::Principal& user, const json& body) {
-    http::BodyReader reader(body);
+json Matters::create(const api::Membership& tenant, const api::Principal& user, const json& body) {
+    api::BodyReader reader(body);
     auto title = reader.text("title", {.minLength = 1, .maxLength = 200});
     auto caseType = reader.choice("caseType", kCaseTypes);
     auto role = reader.choice("role", kRoles);
@@ -162,7 +162,7 @@ json Matters::create(const http::Membership& tenant, const http::Principal& user
     return {{"matter", matter}};
 }
 
-json Matters::list(const std::string& tenantId, const MatterFilter& filter, const http::Page& page) {
+json Matters::list(const std::string& tenantId, const MatterFilter& filter, const api::Page& page) {
     std::vector<Bound> values;
     std::string where = whereClause(tenantId, filter, values);
     auto db = db_.lock();
@@ -207,7 +207,7 @@ json Matters::update(const std::string& tenantId, const std::string& matterId, c
     auto db = db_.lock();
     json current = record(tenantId, matterId);
 
-    http::BodyReader reader(body);
+    api::BodyReader reader(body);
     auto version = reader.integer("version", 1, INT64_MAX, false);
     auto title = reader.text("title", {.minLength = 1, .maxLength = 200}, false);
     auto role = reader.choice("role", kRoles, false);
@@ -258,7 +258,7 @@ json Matters::update(const std::string& tenantId, const std::string& matterId, c
     return {{"matter", matter}};
 }
 
-json Matters::remove(const std::string& tenantId, const http::Principal& user, const std::vector<std::string>& ids) {
+json Matters::remove(const std::string& tenantId, const api::Principal& user, const std::vector<std::string>& ids) {
     auto db = db_.lock();
     auto tx = db.transaction();
     std::set<std::string> seen;

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "http/call.hpp"
-#include "http/paging.hpp"
-#include "http/validation.hpp"
-#include "main/case_causes.hpp"
+#include "api/call.hpp"
+#include "api/paging.hpp"
+#include "api/validation.hpp"
+#include "reference/case_causes.hpp"
 #include "storage/database.hpp"
 
 namespace tavio::matters {
@@ -24,17 +24,17 @@ struct MatterFilter {
 
 class Matters {
 public:
-    Matters(storage::Database& db, const main::CaseCauseDictionary& causes) : db_(db), causes_(causes) {}
+    Matters(storage::Database& db, const reference::CaseCauseDictionary& causes) : db_(db), causes_(causes) {}
 
-    nlohmann::json create(const http::Membership& tenant, const http::Principal& user, const nlohmann::json& body);
-    nlohmann::json list(const std::string& tenantId, const MatterFilter& filter, const http::Page& page);
+    nlohmann::json create(const api::Membership& tenant, const api::Principal& user, const nlohmann::json& body);
+    nlohmann::json list(const std::string& tenantId, const MatterFilter& filter, const api::Page& page);
     // { matter, proceedings }
     nlohmann::json detail(const std::string& tenantId, const std::string& matterId);
     nlohmann::json update(const std::string& tenantId, const std::string& matterId, const nlohmann::json& body);
 
     // Moves matters into the recycle bin; all or none (an unknown id answers 404 and
     // nothing is deleted).
-    nlohmann::json remove(const std::string& tenantId, const http::Principal& user, const std::vector<std::string>& ids);
+    nlohmann::json remove(const std::string& tenantId, const api::Principal& user, const std::vector<std::string>& ids);
     // Recycle bin entries of matters, newest deletion first.
     nlohmann::json deleted(const std::string& tenantId, int limit);
     void restore(const std::string& tenantId, const std::string& matterId);
@@ -44,10 +44,10 @@ public:
 
 private:
     nlohmann::json record(const std::string& tenantId, const std::string& matterId);
-    void checkCause(http::BodyReader& reader, const std::string& caseType, const std::optional<std::string>& code);
+    void checkCause(api::BodyReader& reader, const std::string& caseType, const std::optional<std::string>& code);
 
     storage::Database& db_;
-    const main::CaseCauseDictionary& causes_;
+    const reference::CaseCauseDictionary& causes_;
 };
 
 // Rewrites the search index entry of one matter from its row and its parties; called

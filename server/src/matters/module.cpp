@@ -1,8 +1,8 @@
 #include "matters/module.hpp"
 
-#include "http/api_error.hpp"
-#include "http/paging.hpp"
-#include "http/validation.hpp"
+#include "api/api_error.hpp"
+#include "api/paging.hpp"
+#include "api/validation.hpp"
 #include "matters/codes.hpp"
 #include "matters/container_routes.hpp"
 #include "matters/plan.hpp"
@@ -11,7 +11,7 @@
 namespace tavio::matters {
 
 struct Module::Stores {
-    Stores(storage::Database& db, const main::ReferenceData& reference, MatterDirectory& directory)
+    Stores(storage::Database& db, const reference::ReferenceData& reference, MatterDirectory& directory)
         : matters(db, reference.causes),
           containers(directory),
           parties(db, containers),
@@ -26,23 +26,23 @@ struct Module::Stores {
     Overviews overviews;
 };
 
-Module::Module(storage::Database& db, const main::ReferenceData& reference, main::Search& search,
-               http::Router& router)
+Module::Module(storage::Database& db, const reference::ReferenceData& referenceData, search::Search& tenantSearch,
+               api::Router& router)
     : directory_(db), stores_(nullptr) {
-    stores_ = std::make_unique<Stores>(db, reference, directory_);
+    stores_ = std::make_unique<Stores>(db, referenceData, directory_);
     auto& matters = stores_->matters;
     auto& parties = stores_->parties;
-    search.add({"matter", "案件", [&matters](const main::SearchQuery& q) {
+    tenantSearch.add({"matter", "案件", [&matters](const search::SearchQuery& q) {
                     return matters.search(q.call.tenant().tenantId, q.text, q.limit);
                 }});
     recycleBin_.add({"matter", [&matters](const std::string& tenantId, int limit) { return matters.deleted(tenantId, limit); },
                      [&matters](const std::string& tenantId, const std::string& id) { matters.restore(tenantId, id); }});
-    search.add({"party", "当事人", [&parties](const main::SearchQuery& q) {
+    tenantSearch.add({"party", "当事人", [&parties](const search::SearchQuery& q) {
                     return parties.search(q.call.tenant().tenantId, q.text, q.limit);
                 }});
     recycleBin_.add({"party", [&parties](const std::string& tenantId, int limit) { return parties.deleted(tenantId, limit); },
                      [&parties](const std::string& tenantId, const std::string& id) { parties.restore(tenantId, id); }});
-    auto table = routes({directory_, recycleBin_, matters, stores_->overviews, reference});
+    auto table = routes({directory_, recycleBin_, matters, stores_->overviews, referenceData});
     addContainerRoutes(table, parties, stores_->notes, stores_->records);
     router.add(std::move(table));
 }

@@ -4,13 +4,13 @@
 
 #include <memory>
 
-#include "http/router.hpp"
-#include "main/routes.hpp"
-#include "main/search.hpp"
+#include "api/router.hpp"
 #include "matters/directory.hpp"
 #include "matters/matters.hpp"
 #include "matters/parties.hpp"
 #include "matters/recycle_bin.hpp"
+#include "reference/routes.hpp"
+#include "search/search.hpp"
 #include "storage/database.hpp"
 
 namespace tavio::matters {
@@ -18,7 +18,8 @@ namespace tavio::matters {
 class Module {
 public:
     // Migrates the tables, adds the matter and party searches and the routes.
-    Module(storage::Database& db, const main::ReferenceData& reference, main::Search& search, http::Router& router);
+    Module(storage::Database& db, const reference::ReferenceData& referenceData, search::Search& tenantSearch,
+           api::Router& router);
     ~Module();
 
     MatterDirectory& directory() { return directory_; }

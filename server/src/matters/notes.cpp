@@ -1,13 +1,13 @@
 #include "matters/notes.hpp"
 
-#include "http/api_error.hpp"
-#include "http/validation.hpp"
+#include "api/api_error.hpp"
+#include "api/validation.hpp"
 #include "storage/clock.hpp"
 #include "storage/ids.hpp"
 
 namespace tavio::matters {
 
-using http::ApiError;
+using api::ApiError;
 using nlohmann::json;
 
 namespace {
@@ -23,7 +23,7 @@ json noteJson(const storage::Query& q) {
             {"updatedAt", q.text(6)}};
 }
 
-std::optional<std::string> readSourceRef(http::BodyReader& reader, const json& body) {
+std::optional<std::string> readSourceRef(api::BodyReader& reader, const json& body) {
     auto it = body.find("sourceRef");
     if (it == body.end() || it->is_null()) return std::nullopt;
     const auto kind = it->is_object() ? it->value("kind", json()) : json();
@@ -49,7 +49,7 @@ json Notes::record(const ContainerRef& c, const std::string& noteId) {
     return noteJson(q);
 }
 
-json Notes::list(const ContainerRef& c, const http::Page& page) {
+json Notes::list(const ContainerRef& c, const api::Page& page) {
     auto db = db_.lock();
     containers_.require(c);
     std::int64_t total = 0;
@@ -67,8 +67,8 @@ json Notes::list(const ContainerRef& c, const http::Page& page) {
     return storage::pageBody(page, std::move(records), total);
 }
 
-json Notes::create(const ContainerRef& c, const http::Principal& user, const json& body) {
-    http::BodyReader reader(body);
+json Notes::create(const ContainerRef& c, const api::Principal& user, const json& body) {
+    api::BodyReader reader(body);
     auto text = reader.text("text", {.minLength = 1, .maxLength = 10000});
     auto pinned = reader.boolean("pinned", false);
     auto sourceRef = readSourceRef(reader, body);
@@ -89,7 +89,7 @@ json Notes::create(const ContainerRef& c, const http::Principal& user, const jso
 }
 
 json Notes::update(const ContainerRef& c, const std::string& noteId, const json& body) {
-    http::BodyReader reader(body);
+    api::BodyReader reader(body);
     auto text = reader.text("text", {.minLength = 1, .maxLength = 10000}, false);
     if (body.contains("text") && body["text"].is_null()) reader.problem("text", "Required");
     auto pinned = reader.boolean("pinned", false);

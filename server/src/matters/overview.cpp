@@ -5,14 +5,14 @@
 #include <regex>
 #include <set>
 
-#include "http/api_error.hpp"
-#include "http/validation.hpp"
+#include "api/api_error.hpp"
+#include "api/validation.hpp"
 #include "storage/clock.hpp"
 #include "storage/ids.hpp"
 
 namespace tavio::matters {
 
-using http::ApiError;
+using api::ApiError;
 using nlohmann::json;
 
 namespace {
@@ -52,7 +52,7 @@ std::string fingerprint(const std::string& data) {
 // "[M1][M2#S3]" citation markers left out of exported text.
 std::string withoutMarkers(const std::string& value) {
     static const std::regex marker(R"(\[[A-Z]\d+(?:#S\d+)?\])");
-    return http::trimmed(std::regex_replace(value, marker, ""));
+    return api::trimmed(std::regex_replace(value, marker, ""));
 }
 }  // namespace
 
@@ -221,7 +221,7 @@ json Overviews::regenerate(const std::string& tenantId, const std::string& matte
 }
 
 json Overviews::patch(const std::string& tenantId, const std::string& matterId, const json& body) {
-    http::BodyReader reader(body);
+    api::BodyReader reader(body);
     auto version = reader.integer("version", 1, INT64_MAX);
     auto it = body.find("paragraphs");
     if (it == body.end() || !it->is_array() || it->empty()) reader.problem("paragraphs", "Required");
@@ -230,8 +230,8 @@ json Overviews::patch(const std::string& tenantId, const std::string& matterId, 
             const auto& p = (*it)[i];
             std::string at = "paragraphs." + std::to_string(i);
             if (!p.is_object() || !p.value("id", json()).is_string()) reader.problem(at + ".id", "Required");
-            else if (p.contains("text") && (!p["text"].is_string() || http::trimmed(p["text"].get<std::string>()).empty() ||
-                                            http::characterCount(p["text"].get<std::string>()) > 20000))
+            else if (p.contains("text") && (!p["text"].is_string() || api::trimmed(p["text"].get<std::string>()).empty() ||
+                                            api::characterCount(p["text"].get<std::string>()) > 20000))
                 reader.problem(at + ".text", "Must contain at least 1 character(s)");
             else if (p.contains("locked") && !p["locked"].is_boolean()) reader.problem(at + ".locked", "Expected boolean");
         }
@@ -249,7 +249,7 @@ json Overviews::patch(const std::string& tenantId, const std::string& matterId, 
         for (auto& paragraph : stored["paragraphs"]) {
             if (paragraph["sourceId"] != change["id"]) continue;
             found = true;
-            if (change.contains("text")) paragraph["text"] = http::trimmed(change["text"].get<std::string>());
+            if (change.contains("text")) paragraph["text"] = api::trimmed(change["text"].get<std::string>());
             if (change.contains("locked")) paragraph["locked"] = change["locked"];
         }
         if (!found) throw ApiError::validation({{"paragraphs", "概览里没有这一段：" + change["id"].get<std::string>()}});
@@ -334,9 +334,9 @@ json Overviews::conclusion(const std::string& tenantId, const std::string& matte
     return conclusionJson(q);
 }
 
-json Overviews::adopt(const std::string& tenantId, const std::string& matterId, const http::Principal& user,
+json Overviews::adopt(const std::string& tenantId, const std::string& matterId, const api::Principal& user,
                       const json& body) {
-    http::BodyReader reader(body);
+    api::BodyReader reader(body);
     auto textValue = reader.text("text", {.minLength = 1, .maxLength = 20000});
     auto conversationId = reader.optionalText("conversationId", {.maxLength = 100});
     auto messageId = reader.optionalText("messageId", {.maxLength = 100});

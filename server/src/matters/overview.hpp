@@ -16,16 +16,16 @@
 
 #include <nlohmann/json.hpp>
 
-#include "http/call.hpp"
-#include "main/routes.hpp"
+#include "api/call.hpp"
 #include "matters/directory.hpp"
+#include "reference/routes.hpp"
 #include "storage/database.hpp"
 
 namespace tavio::matters {
 
 class Overviews {
 public:
-    Overviews(storage::Database& db, MatterDirectory& directory, const main::ReferenceData& reference)
+    Overviews(storage::Database& db, MatterDirectory& directory, const reference::ReferenceData& reference)
         : db_(db), directory_(directory), reference_(reference) {}
 
     nlohmann::json get(const std::string& tenantId, const std::string& matterId);
@@ -37,7 +37,7 @@ public:
 
     nlohmann::json conclusions(const std::string& tenantId, const std::string& matterId);
     nlohmann::json conclusion(const std::string& tenantId, const std::string& matterId, const std::string& id);
-    nlohmann::json adopt(const std::string& tenantId, const std::string& matterId, const http::Principal& user,
+    nlohmann::json adopt(const std::string& tenantId, const std::string& matterId, const api::Principal& user,
                          const nlohmann::json& body);
     void removeConclusion(const std::string& tenantId, const std::string& matterId, const std::string& id);
 
@@ -55,7 +55,7 @@ private:
 
     storage::Database& db_;
     MatterDirectory& directory_;
-    const main::ReferenceData& reference_;
+    const reference::ReferenceData& reference_;
 };
 
 }  // namespace tavio::matters

@@ -4,8 +4,8 @@
 #include <regex>
 #include <set>
 
-#include "http/api_error.hpp"
-#include "http/validation.hpp"
+#include "api/api_error.hpp"
+#include "api/validation.hpp"
 #include "matters/codes.hpp"
 #include "matters/fields.hpp"
 #include "matters/text_search.hpp"
@@ -15,7 +15,7 @@
 
 namespace tavio::matters {
 
-using http::ApiError;
+using api::ApiError;
 using nlohmann::json;
 
 namespace {
@@ -47,7 +47,7 @@ struct PartyInput {
 };
 
 PartyInput readParty(const json& body, bool creating) {
-    http::BodyReader reader(body);
+    api::BodyReader reader(body);
     PartyInput in;
     in.name = reader.text("name", {.minLength = 1, .maxLength = 200}, creating);
     if (!creating && body.contains("name") && body["name"].is_null()) reader.problem("name", "Required");
@@ -65,12 +65,12 @@ PartyInput readParty(const json& body, bool creating) {
         } else {
             auto address = it->value("address", json());
             auto phone = it->value("phone", json());
-            std::string text = address.is_string() ? http::trimmed(address.get<std::string>()) : "";
-            std::string phoneText = phone.is_string() ? http::trimmed(phone.get<std::string>()) : "";
+            std::string text = address.is_string() ? api::trimmed(address.get<std::string>()) : "";
+            std::string phoneText = phone.is_string() ? api::trimmed(phone.get<std::string>()) : "";
             bool good = true;
             if (text.empty()) reader.problem("serviceAddress.address", "Required"), good = false;
-            else if (http::characterCount(text) > 300) reader.problem("serviceAddress.address", "Must contain at most 300 character(s)"), good = false;
-            if (!phone.is_null() && (!phone.is_string() || http::characterCount(phoneText) > 50)) {
+            else if (api::characterCount(text) > 300) reader.problem("serviceAddress.address", "Must contain at most 300 character(s)"), good = false;
+            if (!phone.is_null() && (!phone.is_string() || api::characterCount(phoneText) > 50)) {
                 reader.problem("serviceAddress.phone", "Must contain at most 50 character(s)"), good = false;
             }
             if (good) {
@@ -96,18 +96,18 @@ PartyInput readParty(const json& body, bool creating) {
                 const auto kind = item.value("kind", json());
                 const auto firm = item.value("firm", json());
                 bool good = true;
-                if (!name.is_string() || http::trimmed(name.get<std::string>()).empty() || http::characterCount(name.get<std::string>()) > 100) {
+                if (!name.is_string() || api::trimmed(name.get<std::string>()).empty() || api::characterCount(name.get<std::string>()) > 100) {
                     reader.problem(at + ".name", "Required"), good = false;
                 }
                 bool kindKnown = kind.is_string() && std::find(kAgentKinds.begin(), kAgentKinds.end(), kind.get<std::string>()) != kAgentKinds.end();
                 if (!kind.is_null() && !kindKnown) reader.problem(at + ".kind", "Invalid enum value. Expected lawyer | citizen | relative | staff"), good = false;
-                if (!firm.is_null() && (!firm.is_string() || http::characterCount(firm.get<std::string>()) > 200)) {
+                if (!firm.is_null() && (!firm.is_string() || api::characterCount(firm.get<std::string>()) > 200)) {
                     reader.problem(at + ".firm", "Expected string"), good = false;
                 }
                 if (!good) continue;
-                json agent = {{"name", http::trimmed(name.get<std::string>())}};
+                json agent = {{"name", api::trimmed(name.get<std::string>())}};
                 agent["kind"] = kindKnown ? kind : json("lawyer");
-                if (firm.is_string() && !http::trimmed(firm.get<std::string>()).empty()) agent["firm"] = http::trimmed(firm.get<std::string>());
+                if (firm.is_string() && !api::trimmed(firm.get<std::string>()).empty()) agent["firm"] = api::trimmed(firm.get<std::string>());
                 agents.push_back(agent);
             }
             in.agents = agents;
@@ -240,7 +240,7 @@ void Parties::remove(const ContainerRef& c, const std::string& partyId) {
 }
 
 json Parties::reorder(const ContainerRef& c, const json& body) {
-    http::BodyReader reader(body);
+    api::BodyReader reader(body);
     std::vector<std::string> ids;
     auto it = body.find("ids");
     if (it == body.end() || !it->is_array()) {
@@ -271,7 +271,7 @@ json Parties::reorder(const ContainerRef& c, const json& body) {
 }
 
 json Parties::extract(const ContainerRef& c, const json& body) {
-    http::BodyReader reader(body);
+    api::BodyReader reader(body);
     std::vector<std::string> ids;
     auto it = body.find("materialIds");
     if (it == body.end() || !it->is_array() || it->empty() || it->size() > 50) {

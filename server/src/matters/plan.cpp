@@ -4,7 +4,7 @@ namespace tavio::matters {
 
 using nlohmann::json;
 
-json planOf(const MatterFacts& matter, const main::TrackCatalogue& tracks) {
+json planOf(const MatterFacts& matter, const reference::TrackCatalogue& tracks) {
     json plan = {{"matterId", matter.id}, {"caseType", matter.caseType}, {"role", matter.role}};
     auto track = tracks.find(matter.caseType, matter.role);
     if (!track) {

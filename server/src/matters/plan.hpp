@@ -5,11 +5,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "main/tracks.hpp"
 #include "matters/directory.hpp"
+#include "reference/tracks.hpp"
 
 namespace tavio::matters {
 
-nlohmann::json planOf(const MatterFacts& matter, const main::TrackCatalogue& tracks);
+nlohmann::json planOf(const MatterFacts& matter, const reference::TrackCatalogue& tracks);
 
 }  // namespace tavio::matters

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "http/api_error.hpp"
+#include "api/api_error.hpp"
 
 namespace tavio::matters {
 
@@ -28,7 +28,7 @@ void RecycleBin::restore(const std::string& tenantId, const std::string& type, c
     for (const auto& kind : kinds_) {
         if (kind.type == type) return kind.restore(tenantId, id);
     }
-    throw http::ApiError::notFound("回收站里没有这项内容");
+    throw api::ApiError::notFound("回收站里没有这项内容");
 }
 
 }  // namespace tavio::matters

@@ -2,25 +2,25 @@
 
 #include <charconv>
 
+#include "api/api_error.hpp"
+#include "api/paging.hpp"
+#include "api/validation.hpp"
 #include "calculators/civil_date.hpp"
-#include "http/api_error.hpp"
-#include "http/paging.hpp"
-#include "http/validation.hpp"
 #include "matters/case_meta.hpp"
 #include "matters/codes.hpp"
 #include "matters/plan.hpp"
 
 namespace tavio::matters {
 
-using http::ApiError;
-using http::Call;
-using http::Method;
+using api::ApiError;
+using api::Call;
+namespace op = api::op;
 using nlohmann::json;
 
 namespace {
 std::optional<std::string> queryChoice(const Call& call, std::string_view name,
                                        std::initializer_list<std::string_view> allowed,
-                                       std::vector<http::FieldProblem>& problems) {
+                                       std::vector<api::FieldProblem>& problems) {
     auto value = call.query(name);
     if (!value || value->empty()) return std::nullopt;
     for (auto option : allowed) {
@@ -50,7 +50,7 @@ std::string todayLabel() {
 }
 
 std::vector<std::string> readIds(const json& body) {
-    http::BodyReader reader(body);
+    api::BodyReader reader(body);
     std::vector<std::string> ids;
     auto it = body.find("ids");
     if (it == body.end() || it->is_null()) {
@@ -76,117 +76,109 @@ std::vector<std::string> readIds(const json& body) {
 }
 }  // namespace
 
-http::ServiceRoutes routes(RouteDeps deps) {
-    http::ServiceRoutes table{"main", {}};
-    auto add = [&](std::string name, Method method, std::string path, http::Handler handler,
-                   std::string idempotencyMember = "") {
-        http::Route route;
-        route.name = std::move(name);
-        route.method = method;
-        route.path = std::move(path);
-        route.tenantScoped = true;
-        route.handler = std::move(handler);
-        route.idempotencyMember = std::move(idempotencyMember);
-        table.routes.push_back(std::move(route));
+api::RouteTable routes(RouteDeps deps) {
+    api::RouteTable table;
+    auto add = [&](const api::Operation& operation, api::Handler handler, std::string idempotencyMember = "") {
+        table.add(operation, {.idempotencyMember = std::move(idempotencyMember)}, std::move(handler));
     };
     auto& matters = deps.matters;
     auto& directory = deps.directory;
     auto& bin = deps.recycleBin;
     const auto& reference = deps.reference;
 
-    add("main.createMatter", Method::Post, "/matters", [&](Call& call) {
-        return http::created(matters.create(call.tenant(), call.user(), call.object()));
+    add(op::main_createMatter, [&](Call& call) {
+        return api::created(matters.create(call.tenant(), call.user(), call.object()));
     }, "idempotencyKey");
-    add("main.listMatters", Method::Get, "/matters", [&](Call& call) {
-        std::vector<http::FieldProblem> problems;
+    add(op::main_listMatters, [&](Call& call) {
+        std::vector<api::FieldProblem> problems;
         MatterFilter filter;
-        filter.keyword = http::trimmed(call.query("keyword").value_or(""));
-        if (http::characterCount(filter.keyword) > 100) problems.push_back({"keyword", "Must contain at most 100 character(s)"});
+        filter.keyword = api::trimmed(call.query("keyword").value_or(""));
+        if (api::characterCount(filter.keyword) > 100) problems.push_back({"keyword", "Must contain at most 100 character(s)"});
         filter.status = queryChoice(call, "status", kStatuses, problems);
         filter.caseType = queryChoice(call, "caseType", kCaseTypes, problems);
         filter.role = queryChoice(call, "role", kRoles, problems);
         if (!problems.empty()) throw ApiError::validation(std::move(problems));
-        return http::ok(matters.list(call.tenant().tenantId, filter, http::readPage(call)));
+        return api::ok(matters.list(call.tenant().tenantId, filter, api::readPage(call)));
     });
-    add("main.getMatter", Method::Get, "/matters/{matterId}", [&](Call& call) {
-        return http::ok(matters.detail(call.tenant().tenantId, call.param("matterId")));
+    add(op::main_getMatter, [&](Call& call) {
+        return api::ok(matters.detail(call.tenant().tenantId, call.param("matterId")));
     });
-    add("main.updateMatter", Method::Patch, "/matters/{matterId}", [&](Call& call) {
-        return http::ok(matters.update(call.tenant().tenantId, call.param("matterId"), call.object()));
+    add(op::main_updateMatter, [&](Call& call) {
+        return api::ok(matters.update(call.tenant().tenantId, call.param("matterId"), call.object()));
     });
-    add("main.deleteMatter", Method::Delete, "/matters/{matterId}", [&](Call& call) {
+    add(op::main_deleteMatter, [&](Call& call) {
         matters.remove(call.tenant().tenantId, call.user(), {call.param("matterId")});
-        return http::Response::noContent();
+        return api::Response::noContent();
     });
-    add("main.batchDeleteMatters", Method::Post, "/matters/batch-delete", [&](Call& call) {
-        return http::ok(matters.remove(call.tenant().tenantId, call.user(), readIds(call.object())));
+    add(op::main_batchDeleteMatters, [&](Call& call) {
+        return api::ok(matters.remove(call.tenant().tenantId, call.user(), readIds(call.object())));
     });
-    add("main.getPlan", Method::Get, "/matters/{matterId}/plan", [&](Call& call) {
-        return http::ok(planOf(directory.require(call.tenant().tenantId, call.param("matterId")), reference.tracks));
+    add(op::main_getPlan, [&](Call& call) {
+        return api::ok(planOf(directory.require(call.tenant().tenantId, call.param("matterId")), reference.tracks));
     });
-    add("main.extractCaseMeta", Method::Post, "/practice/case-meta", [&](Call& call) {
-        http::BodyReader reader(call.object());
+    add(op::main_extractCaseMeta, [&](Call& call) {
+        api::BodyReader reader(call.object());
         auto text = reader.text("sourceText", {.minLength = 1, .maxLength = 5000});
         reader.finish();
-        return http::ok(extractCaseMeta(*text, reference.causes, todayLabel()));
+        return api::ok(extractCaseMeta(*text, reference.causes, todayLabel()));
     });
     auto& overviews = deps.overviews;
     auto ids = [](const Call& call) { return std::pair(call.tenant().tenantId, call.param("matterId")); };
-    add("main.matterOverview", Method::Get, "/matters/{matterId}/overview", [&, ids](Call& call) {
+    add(op::main_matterOverview, [&, ids](Call& call) {
         auto [tenant, matter] = ids(call);
-        return http::ok(overviews.get(tenant, matter));
+        return api::ok(overviews.get(tenant, matter));
     });
-    add("main.regenerateMatterOverview", Method::Post, "/matters/{matterId}/overview/regenerate", [&, ids](Call& call) {
+    add(op::main_regenerateMatterOverview, [&, ids](Call& call) {
         auto [tenant, matter] = ids(call);
-        return http::ok(overviews.regenerate(tenant, matter));
+        return api::ok(overviews.regenerate(tenant, matter));
     });
-    add("main.overview.patch", Method::Patch, "/matters/{matterId}/overview", [&, ids](Call& call) {
+    add(op::main_overview_patch, [&, ids](Call& call) {
         auto [tenant, matter] = ids(call);
-        return http::ok(overviews.patch(tenant, matter, call.object()));
+        return api::ok(overviews.patch(tenant, matter, call.object()));
     });
-    add("main.overview.versions", Method::Get, "/matters/{matterId}/overview/versions", [&, ids](Call& call) {
+    add(op::main_overview_versions, [&, ids](Call& call) {
         auto [tenant, matter] = ids(call);
-        return http::ok(overviews.versions(tenant, matter));
+        return api::ok(overviews.versions(tenant, matter));
     });
-    add("main.overview.restore", Method::Post, "/matters/{matterId}/overview/versions/{version}/restore", [&, ids](Call& call) {
+    add(op::main_overview_restore, [&, ids](Call& call) {
         auto [tenant, matter] = ids(call);
-        return http::ok(overviews.restore(tenant, matter, call.param("version")));
+        return api::ok(overviews.restore(tenant, matter, call.param("version")));
     });
-    add("main.overview.markdown", Method::Get, "/matters/{matterId}/overview/markdown", [&, ids](Call& call) {
+    add(op::main_overview_markdown, [&, ids](Call& call) {
         auto [tenant, matter] = ids(call);
-        return http::ok(overviews.markdown(tenant, matter));
+        return api::ok(overviews.markdown(tenant, matter));
     });
-    add("main.overview.conclusions.list", Method::Get, "/matters/{matterId}/adopted-conclusions", [&, ids](Call& call) {
+    add(op::main_overview_conclusions_list, [&, ids](Call& call) {
         auto [tenant, matter] = ids(call);
-        return http::ok(overviews.conclusions(tenant, matter));
+        return api::ok(overviews.conclusions(tenant, matter));
     });
-    add("main.overview.conclusions.get", Method::Get, "/matters/{matterId}/adopted-conclusions/{conclusionId}",
+    add(op::main_overview_conclusions_get,
         [&, ids](Call& call) {
             auto [tenant, matter] = ids(call);
-            return http::ok(overviews.conclusion(tenant, matter, call.param("conclusionId")));
+            return api::ok(overviews.conclusion(tenant, matter, call.param("conclusionId")));
         });
-    add("main.overview.conclusions.adopt", Method::Post, "/matters/{matterId}/adopted-conclusions", [&, ids](Call& call) {
+    add(op::main_overview_conclusions_adopt, [&, ids](Call& call) {
         auto [tenant, matter] = ids(call);
-        return http::created(overviews.adopt(tenant, matter, call.user(), call.object()));
+        return api::created(overviews.adopt(tenant, matter, call.user(), call.object()));
     }, "idempotencyKey");
-    add("main.overview.conclusions.remove", Method::Delete, "/matters/{matterId}/adopted-conclusions/{conclusionId}",
+    add(op::main_overview_conclusions_remove,
         [&, ids](Call& call) {
             auto [tenant, matter] = ids(call);
             overviews.removeConclusion(tenant, matter, call.param("conclusionId"));
-            return http::Response::noContent();
+            return api::Response::noContent();
         });
-    add("main.recycleBin.list", Method::Get, "/recycle-bin", [&](Call& call) {
+    add(op::main_recycleBin_list, [&](Call& call) {
         std::optional<std::string> type;
         if (auto text = call.query("type"); text && !text->empty()) {
-            std::vector<http::FieldProblem> problems;
+            std::vector<api::FieldProblem> problems;
             type = queryChoice(call, "type", kRecycleTypes, problems);
             if (!problems.empty()) throw ApiError::validation(std::move(problems));
         }
-        return http::ok({{"entries", bin.list(call.tenant().tenantId, type, queryLimit(call, 100, 100))}});
+        return api::ok({{"entries", bin.list(call.tenant().tenantId, type, queryLimit(call, 100, 100))}});
     });
-    add("main.recycleBin.restore", Method::Post, "/recycle-bin/{type}/{id}/restore", [&](Call& call) {
+    add(op::main_recycleBin_restore, [&](Call& call) {
         bin.restore(call.tenant().tenantId, call.param("type"), call.param("id"));
-        return http::Response::noContent();
+        return api::Response::noContent();
     });
     return table;
 }

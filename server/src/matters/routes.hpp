@@ -26,12 +26,12 @@
 // main.extractCaseMeta { sourceText }: see case_meta.hpp. The overview and adopted
 //   conclusions: see overview.hpp.
 
-#include "http/router.hpp"
-#include "main/routes.hpp"
+#include "api/router.hpp"
 #include "matters/directory.hpp"
 #include "matters/matters.hpp"
 #include "matters/overview.hpp"
 #include "matters/recycle_bin.hpp"
+#include "reference/routes.hpp"
 
 namespace tavio::matters {
 
@@ -40,9 +40,9 @@ struct RouteDeps {
     RecycleBin& recycleBin;
     Matters& matters;
     Overviews& overviews;
-    const main::ReferenceData& reference;
+    const reference::ReferenceData& reference;
 };
 
-http::ServiceRoutes routes(RouteDeps deps);
+api::RouteTable routes(RouteDeps deps);
 
 }  // namespace tavio::matters

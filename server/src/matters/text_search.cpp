@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "http/validation.hpp"
+#include "api/validation.hpp"
 
 namespace tavio::matters {
 
@@ -21,7 +21,7 @@ SearchTerms searchTerms(const std::string& text) {
     std::string word;
     int count = 0;
     while (words >> word && count++ < 5) {
-        if (http::characterCount(word) >= 3) {
+        if (api::characterCount(word) >= 3) {
             std::string phrase = "\"";
             for (char c : word) phrase += c == '"' ? std::string("\"\"") : std::string(1, c);
             terms.indexed.push_back(phrase + "\"");

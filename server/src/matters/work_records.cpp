@@ -2,16 +2,16 @@
 
 #include <regex>
 
+#include "api/api_error.hpp"
+#include "api/validation.hpp"
 #include "calculators/civil_date.hpp"
 #include "calculators/money.hpp"
-#include "http/api_error.hpp"
-#include "http/validation.hpp"
 #include "storage/clock.hpp"
 #include "storage/ids.hpp"
 
 namespace tavio::matters {
 
-using http::ApiError;
+using api::ApiError;
 using nlohmann::json;
 
 namespace {
@@ -39,7 +39,7 @@ struct RecordInput {
 };
 
 RecordInput readRecord(const json& body, bool creating) {
-    http::BodyReader reader(body);
+    api::BodyReader reader(body);
     RecordInput in;
     in.kind = reader.choice("kind", {"work_log", "fee", "expense"}, creating);
     if (auto text = reader.text("occurredAt", {.minLength = 1, .maxLength = 40}, creating)) {
@@ -90,7 +90,7 @@ json WorkRecords::record(const ContainerRef& c, const std::string& recordId) {
     return recordJson(q);
 }
 
-json WorkRecords::list(const ContainerRef& c, const http::Page& page) {
+json WorkRecords::list(const ContainerRef& c, const api::Page& page) {
     auto db = db_.lock();
     containers_.require(c);
     std::int64_t total = 0;
@@ -125,7 +125,7 @@ json WorkRecords::summary(const ContainerRef& c) {
             {"expenses", calculators::yuanJson(q.integer(3))}};
 }
 
-json WorkRecords::create(const ContainerRef& c, const http::Principal& user, const json& body) {
+json WorkRecords::create(const ContainerRef& c, const api::Principal& user, const json& body) {
     auto in = readRecord(body, true);
     checkShape(*in.kind, in.minutes, in.amountFen);
     auto db = db_.lock();

@@ -7,8 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "http/call.hpp"
-#include "http/paging.hpp"
+#include "api/call.hpp"
+#include "api/paging.hpp"
 #include "matters/container.hpp"
 
 namespace tavio::matters {
@@ -17,9 +17,9 @@ class WorkRecords {
 public:
     WorkRecords(storage::Database& db, const Containers& containers) : db_(db), containers_(containers) {}
 
-    nlohmann::json list(const ContainerRef& container, const http::Page& page);
+    nlohmann::json list(const ContainerRef& container, const api::Page& page);
     nlohmann::json summary(const ContainerRef& container);
-    nlohmann::json create(const ContainerRef& container, const http::Principal& user, const nlohmann::json& body);
+    nlohmann::json create(const ContainerRef& container, const api::Principal& user, const nlohmann::json& body);
     nlohmann::json update(const ContainerRef& container, const std::string& recordId, const nlohmann::json& body);
     void remove(const ContainerRef& container, const std::string& recordId);
 
