@@ -17,6 +17,7 @@ import { desktopServiceBaseUrl, invoke, isDesktop, serviceBaseUrl } from '../../
 import { useServices } from '../../session/services';
 import { useSession } from '../../session/useSession';
 import { environmentLabel, searchGroups, sectionGroups, sections, type ItemGroup, type SectionKey, type SettingItem } from './settingsItems';
+import { RecycleBinList, RecycleTypeSelect } from './RecycleBin';
 import './settings.css';
 
 type OpenDialog = 'profile' | 'password' | 'join' | null;
@@ -31,6 +32,7 @@ export function SettingsOverlay({ onClose, signingOut, onSignOut }: SettingsOver
   const [section, setSection] = useState<SectionKey>('appearance');
   const [search, setSearch] = useState('');
   const [dialog, setDialog] = useState<OpenDialog>(null);
+  const [recycleType, setRecycleType] = useState('all');
   const query = search.trim();
   const groups: ItemGroup[] = query ? searchGroups(query) : sectionGroups(section);
   const heading = query ? `搜索「${query}」` : (sections.find((s) => s.key === section)?.label ?? '');
@@ -100,13 +102,18 @@ export function SettingsOverlay({ onClose, signingOut, onSignOut }: SettingsOver
                       )}
                     </div>
                     <div className="settings-row-control">
-                      <ItemControlView item={item} openDialog={setDialog} signingOut={signingOut} onSignOut={onSignOut} />
+                      {item.control === 'recycleType' ? (
+                        <RecycleTypeSelect value={recycleType} onChange={setRecycleType} />
+                      ) : (
+                        <ItemControlView item={item} openDialog={setDialog} signingOut={signingOut} onSignOut={onSignOut} />
+                      )}
                     </div>
                   </div>
                 ))}
               </div>
             </section>
           ))}
+          {groups.some((group) => group.items.some((item) => item.control === 'recycleType')) && <RecycleBinList type={recycleType} />}
         </Stack>
       </main>
       <EditProfileDialog opened={dialog === 'profile'} onClose={() => setDialog(null)} />
@@ -185,6 +192,8 @@ function ItemControlView({ item, openDialog, signingOut, onSignOut }: ControlPro
       return <AppVersion />;
     case 'environment':
       return <Text size="sm">{environmentLabel(serviceBaseUrl(), desktopServiceBaseUrl())}</Text>;
+    case 'recycleType':
+      return null;
     case 'notYet':
       return (
         <Text size="xs" c="dimmed">

@@ -38,6 +38,7 @@ export type ItemControl =
   | 'signOut'
   | 'version'
   | 'environment'
+  | 'recycleType'
   | 'notYet';
 
 export interface SettingItem {
@@ -81,7 +82,7 @@ export const settingItems: readonly SettingItem[] = [
   { section: 'docStyle', title: '导出样式', description: '版式模板 · 字体字号 · 律所抬头与标志 · 落款；对导出的 Word / PDF 生效', control: 'notYet' },
   { section: 'team', title: '团队', description: '律所成员与邀请 · 角色 · 团队名', control: 'notYet' },
   { section: 'templates', title: '文书模板', description: '派生本所模板 · 启用 / 退役 · 字段覆盖', control: 'notYet' },
-  { section: 'recycle', title: '回收站', description: '恢复删除的案件、工作区、文书、材料与当事人', control: 'notYet' },
+  { section: 'recycle', block: '恢复删除的案件、工作区、文书、材料与当事人', title: '类型', description: '删除的内容保留在回收站，恢复后回到原来的案件或工作区', control: 'recycleType' },
   { section: 'feedback', title: '反馈', description: '提交问题与建议 · 我的反馈处理状态', control: 'notYet' },
   { section: 'about', title: 'Tavio · 桌面端', description: '内容由 AI 生成，仅供执业参考；本机文件不会上传', control: 'version' },
   { section: 'about', title: '软件更新', description: '有新版本时一键下载安装，重启即生效，不用重新下载安装包', control: 'notYet' },
