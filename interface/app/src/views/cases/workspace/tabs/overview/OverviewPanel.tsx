@@ -2,6 +2,7 @@ import { Button, Loader, Stack, Text } from '@mantine/core';
 import { DeadlineLedgerCard } from '../../procedure/DeadlineLedgerCard';
 import { NextActionBanner } from '../../procedure/NextActionBanner';
 import { useCaseWorkspace } from '../../workspaceState';
+import { CaseOverviewCard } from './CaseOverviewCard';
 
 /** "总览": the cards of the matter once its detail has loaded. */
 export function OverviewPanel() {
@@ -32,6 +33,7 @@ export function OverviewPanel() {
   return (
     <Stack gap="md">
       <NextActionBanner />
+      <CaseOverviewCard />
       <DeadlineLedgerCard />
     </Stack>
   );
