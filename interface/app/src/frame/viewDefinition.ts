@@ -1,4 +1,5 @@
 import type { Icon } from '@tabler/icons-react';
+import type { Api } from '@tavio/norvel-api';
 import { lazy, type ComponentType, type LazyExoticComponent } from 'react';
 import type { OpenTarget } from './openTarget';
 
@@ -26,6 +27,8 @@ export interface ViewDefinition {
   /** More words the palette finds the view by. */
   keywords?: readonly string[];
   actions?: readonly ViewAction[];
+  /** More palette entries read from the service when the palette opens (the service's calculators). */
+  loadActions?: (api: Api) => Promise<readonly ViewAction[]>;
   /** Kinds of open target this view shows; the frame hands them over as an "open" intent. */
   opens?: readonly OpenTarget['kind'][];
   component: LazyExoticComponent<ComponentType>;

@@ -83,7 +83,7 @@ describe.each([desktop, browser])('JSON transport in $name mode', (mode) => {
     await vi.advanceTimersByTimeAsync(1);
     const failure = await pending;
     expect(failure).toBeInstanceOf(ApiError);
-    expect(failure).toMatchObject({ status: 0, code: 'TIMEOUT', message: '网络不可用，请求超时' });
+    expect(failure).toMatchObject({ status: 0, code: 'TIMEOUT', message: '本机服务（127.0.0.1:8787）长时间没有响应，请稍后重试；若一直如此，请在终端按 Ctrl+C 停止后重新运行 make run' });
   });
 
   it('honours a shorter limit from the request', async () => {
@@ -97,7 +97,7 @@ describe.each([desktop, browser])('JSON transport in $name mode', (mode) => {
   it('reports a refused connection as NETWORK_ERROR and clears its timer', async () => {
     vi.useFakeTimers();
     mode.refused();
-    await expect(jsonTransport(request)).rejects.toMatchObject({ status: 0, code: 'NETWORK_ERROR', message: '网络不可用' });
+    await expect(jsonTransport(request)).rejects.toMatchObject({ status: 0, code: 'NETWORK_ERROR', message: '无法连接本机服务（127.0.0.1:8787），它可能没有启动或已经退出。请在 Tavio 项目文件夹的终端里运行 make run 启动后重试' });
     expect(vi.getTimerCount()).toBe(0);
   });
 });

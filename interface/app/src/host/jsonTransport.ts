@@ -1,5 +1,6 @@
-import { ApiError, networkError, timeoutError, type Transport, type TransportResponse } from '@tavio/norvel-api';
+import { ApiError, type Transport, type TransportResponse } from '@tavio/norvel-api';
 import { httpFetch, type HttpRequestInit } from './httpFetch.ts';
+import { serviceTimedOut, serviceUnreachable } from './serviceErrors.ts';
 
 export const DEFAULT_TIMEOUT_MS = 60_000;
 
@@ -34,8 +35,7 @@ export function createJsonTransport(fetcher: Fetcher = httpFetch): Transport {
       return answer;
     } catch (error) {
       if (error instanceof ApiError) throw error;
-      if (timedOut) throw timeoutError();
-      throw networkError();
+      throw timedOut ? serviceTimedOut(request.url) : serviceUnreachable(request.url);
     } finally {
       clearTimeout(timer);
     }

@@ -49,7 +49,7 @@ export function readCurrentUser(value: unknown): CurrentUser {
 }
 
 export function readTenantList(value: unknown): TenantItem[] {
-  if (!Array.isArray(value)) throw invalid('租户列表');
+  if (!Array.isArray(value)) throw invalid('团队列表');
   return value.flatMap((item) => {
     if (!isObject(item)) return [];
     const id = nonEmptyText(item.id);
@@ -75,8 +75,12 @@ export function iamPort(client: IamClient): IamPort {
     register: async (input) => {
       await client.register(input);
     },
-    requestEmailCode: async (email, purpose) =>
-      member(await client.requestEmailCode(email, purpose), 'verificationId', '验证码请求结果'),
+    requestEmailCode: async (email, purpose) => {
+      const answer: unknown = await client.requestEmailCode(email, purpose);
+      // A service that does not say how it delivers codes sends e-mail.
+      const delivery = isObject(answer) && answer.delivery === 'console' ? 'console' : 'email';
+      return { verificationId: member(answer, 'verificationId', '验证码请求结果'), delivery };
+    },
     setPassword: async (input) => {
       await client.setPassword(input);
     },

@@ -32,7 +32,7 @@ function setup(overrides: Partial<IamPort> = {}) {
     me: vi.fn(async () => user),
     myTenants: vi.fn(async () => [personal, team]),
     register: vi.fn(async () => undefined),
-    requestEmailCode: vi.fn(async () => 'v-1'),
+    requestEmailCode: vi.fn(async () => ({ verificationId: 'v-1', delivery: 'email' as const })),
     setPassword: vi.fn(async () => undefined),
     resetPassword: vi.fn(async () => undefined),
     setProfile: vi.fn(async () => user),
@@ -95,7 +95,7 @@ describe('signIn', () => {
 
   it.each([
     ['a failing iam.me', { me: vi.fn(async () => Promise.reject(new Error('boom'))) }, 'boom'],
-    ['an account without tenants', withoutTenants, '当前账号还没有加入任何租户'],
+    ['an account without tenants', withoutTenants, '当前账号还没有加入任何团队或律所'],
   ])('leaves nothing stored after %s', async (_name, overrides, message) => {
     const { store, storage } = setup(overrides);
     storage.setItem(sessionKeys.lastTenantId, 'kept');

@@ -2,7 +2,7 @@ import { chooseTenant } from './chooseTenant';
 import { noTenantAtSignIn } from './errors';
 import { readKey, sessionKeys, writeKey, type KeyValueStorage } from '../host/storage';
 import type { TokenVault } from './tokenVault';
-import type { CurrentUser, EmailCodePurpose, IamPort, SessionRecord, TenantItem, UserProfile } from './types';
+import type { CurrentUser, EmailCodePurpose, EmailCodeSent, IamPort, SessionRecord, TenantItem, UserProfile } from './types';
 
 /** What screens read from the store; a new object after every announced change. */
 export interface SessionState {
@@ -125,7 +125,7 @@ export class SessionStore {
     await this.options.iam().setPassword({ verificationId, code: code.trim(), password });
   }
 
-  requestEmailCode(email: string, purpose: EmailCodePurpose): Promise<string> {
+  requestEmailCode(email: string, purpose: EmailCodePurpose): Promise<EmailCodeSent> {
     return this.options.iam().requestEmailCode(email.trim(), purpose);
   }
 

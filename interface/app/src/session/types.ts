@@ -29,6 +29,12 @@ export interface TenantItem {
 
 export type EmailCodePurpose = 'registration' | 'password';
 
+/** A sent code: the id to submit with it, and where the code went ("console": the local service's terminal). */
+export interface EmailCodeSent {
+  verificationId: string;
+  delivery: 'console' | 'email';
+}
+
 /** The identity operations the session needs, in the shape the store calls them. */
 export interface IamPort {
   login(email: string, password: string): Promise<string>;
@@ -36,7 +42,7 @@ export interface IamPort {
   me(): Promise<CurrentUser>;
   myTenants(): Promise<TenantItem[]>;
   register(input: { email: string; verificationId: string; code: string; password: string }): Promise<void>;
-  requestEmailCode(email: string, purpose: EmailCodePurpose): Promise<string>;
+  requestEmailCode(email: string, purpose: EmailCodePurpose): Promise<EmailCodeSent>;
   setPassword(input: { verificationId: string; code: string; password: string }): Promise<void>;
   resetPassword(input: { email: string; verificationId: string; code: string; password: string }): Promise<void>;
   setProfile(changes: UserProfile): Promise<CurrentUser>;

@@ -27,6 +27,7 @@ export function Frame({ views }: { views: readonly ViewDefinition[] }) {
   const [state, dispatch] = useReducer(frameReducer, views[0]?.id ?? '', initialFrameState);
   const [paneElement, setPaneElement] = useState<HTMLElement | null>(null);
   const contentRef = useRef<HTMLElement>(null);
+  const [settingsSection, setSettingsSection] = useState<string | null>(null);
 
   const load = useCallback(() => loadCaseSnapshot(api, local), [api, local]);
   const snapshotState = useCaseSnapshot(load);
@@ -141,6 +142,10 @@ export function Frame({ views }: { views: readonly ViewDefinition[] }) {
           return;
         case 'openTarget':
           void openTarget(action.target);
+          return;
+        case 'openSettings':
+          setSettingsSection(action.section);
+          dispatch({ type: 'setSettings', open: true });
           return;
       }
     },
@@ -271,7 +276,11 @@ export function Frame({ views }: { views: readonly ViewDefinition[] }) {
       />
       {state.settingsOpen && (
         <SettingsOverlay
-          onClose={() => dispatch({ type: 'setSettings', open: false })}
+          onClose={() => {
+            setSettingsSection(null);
+            dispatch({ type: 'setSettings', open: false });
+          }}
+          initialSection={settingsSection}
           signingOut={state.signingOut}
           onSignOut={() => void signOut()}
         />
@@ -280,6 +289,7 @@ export function Frame({ views }: { views: readonly ViewDefinition[] }) {
         opened={state.feedbackOpen}
         onClose={() => dispatch({ type: 'setFeedback', open: false })}
         pageRef={state.openCase?.item.id ?? state.view}
+        pageLabel={state.openCase ? state.openCase.item.name || '案件' : (current?.title ?? null)}
       />
     </FrameContext.Provider>
   );

@@ -9,7 +9,7 @@ export function isMacPlatform(platform: string = globalThis.navigator?.platform 
  */
 export function shortcutLabel(key: string, options: { shift?: boolean; isMac?: boolean } = {}): string {
   const isMac = options.isMac ?? isMacPlatform();
-  const upper = key.toUpperCase();
+  const upper = key.length === 1 ? key.toUpperCase() : key;
   if (isMac) return `⌘${options.shift ? '⇧' : ''}${upper}`;
   return `Ctrl+${options.shift ? 'Shift+' : ''}${upper}`;
 }

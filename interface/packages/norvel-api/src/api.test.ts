@@ -88,7 +88,7 @@ describe('tenant scoping', () => {
   it('refuses a tenant operation without a tenant and sends nothing', async () => {
     const { api, requests } = makeApi(null);
     await expect(api.main.listMatters()).rejects.toMatchObject({ code: 'NO_TENANT' });
-    expect(() => api.ai.conversations.eventsUrl('c', 'r')).toThrow('尚未选择租户，请重新登录');
+    expect(() => api.ai.conversations.eventsUrl('c', 'r')).toThrow('尚未选择团队或律所，请重新登录');
     expect(requests).toHaveLength(0);
   });
 

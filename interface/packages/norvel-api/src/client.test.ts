@@ -53,7 +53,7 @@ describe('request URLs', () => {
     const { client, requests } = makeClient({ getTenantId: () => tenant });
     const failure = await client.tenantCall('main', 'GET', '/matters').catch((e: unknown) => e);
     expect(failure).toBeInstanceOf(ApiError);
-    expect(failure).toMatchObject({ code: 'NO_TENANT', status: 0, message: '尚未选择租户，请重新登录' });
+    expect(failure).toMatchObject({ code: 'NO_TENANT', status: 0, message: '尚未选择团队或律所，请重新登录' });
     expect(requests).toHaveLength(0);
   });
 

@@ -49,7 +49,7 @@ export function statusMessage(status: number): string {
 }
 
 export function noTenantError(): ApiError {
-  return new ApiError({ status: 0, code: 'NO_TENANT', message: '尚未选择租户，请重新登录' });
+  return new ApiError({ status: 0, code: 'NO_TENANT', message: '尚未选择团队或律所，请重新登录' });
 }
 
 export function timeoutError(): ApiError {

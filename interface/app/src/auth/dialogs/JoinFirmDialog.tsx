@@ -37,7 +37,7 @@ function JoinFirmForm({ opened, onClose }: DialogProps) {
       opened={opened}
       onClose={onClose}
       title="加入律所"
-      line="律所管理员在后台邀请你的邮箱后，邮件里会附带邀请码；加入后案件与对话仍在当前租户下。"
+      line="律所管理员在后台邀请你的邮箱后，邮件里会附带邀请码；加入后你仍停留在当前的团队或律所，需要时在账号菜单里切换。"
       busy={busy}
       canSubmit={code.trim() !== '' && !busy}
       submitLabel="加入律所"

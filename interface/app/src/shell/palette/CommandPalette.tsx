@@ -1,7 +1,10 @@
 import { Group, Kbd, Modal, Text, TextInput } from '@mantine/core';
 import { IconSearch } from '@tabler/icons-react';
+import { useQuery } from '@tanstack/react-query';
 import { useEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
-import type { ViewDefinition } from '../../frame';
+import type { ViewAction, ViewDefinition } from '../../frame';
+import { useTenantKey } from '../../session/queries';
+import { settingItems } from '../settings/settingsItems';
 import { useServices } from '../../session/services';
 import { readCloudGroups, type CloudGroup } from './cloudSearch';
 import {
@@ -74,15 +77,35 @@ function useCloudSearch(query: string): { groups: CloudGroup[]; searching: boole
   return { groups, searching };
 }
 
+/** The palette entries views read from the service, loaded once per palette cache lifetime. */
+function useLoadedActions(views: readonly ViewDefinition[]): ReadonlyMap<string, readonly ViewAction[]> {
+  const { api } = useServices();
+  const key = useTenantKey();
+  const loaded = useQuery({
+    queryKey: key('palette', 'actions'),
+    queryFn: async () => {
+      const entries = await Promise.all(
+        views.map(async (view) => [view.id, view.loadActions ? await view.loadActions(api).catch(() => []) : []] as const),
+      );
+      return new Map<string, readonly ViewAction[]>(entries);
+    },
+    staleTime: 5 * 60_000,
+  });
+  return loaded.data ?? emptyLoaded;
+}
+
+const emptyLoaded: ReadonlyMap<string, readonly ViewAction[]> = new Map();
+
 function PaletteBody({ onClose, cases, views, viewShortcut, onAction }: CommandPaletteProps) {
   const [query, setQuery] = useState('');
+  const loaded = useLoadedActions(views);
   const [highlight, setHighlight] = useState(0);
   const listRef = useRef<HTMLDivElement>(null);
   const cloud = useCloudSearch(query);
 
   const groups = useMemo(
-    () => [...filterGroups(localGroups(cases, views, viewShortcut), query), ...cloudPaletteGroups(cloud.groups)],
-    [cases, views, viewShortcut, query, cloud.groups],
+    () => [...filterGroups(localGroups(cases, views, viewShortcut, { loaded, settings: settingItems }), query), ...cloudPaletteGroups(cloud.groups)],
+    [cases, views, viewShortcut, loaded, query, cloud.groups],
   );
   const items = useMemo(() => groups.flatMap((g) => g.items), [groups]);
   const active = Math.min(highlight, Math.max(0, items.length - 1));

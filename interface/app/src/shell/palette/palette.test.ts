@@ -11,6 +11,10 @@ const groups = localGroups(
   ],
   views,
   (index) => shortcutLabel(String(index + 1), { isMac: true }),
+  {
+    loaded: new Map([['tools', [{ action: 'show-tool', label: '迟延履行期间债务利息', payload: 'server:delay' }]]]),
+    settings: [{ section: 'appearance', title: '字体大小', description: '整页按比例缩放' }],
+  },
 );
 const labels = (query: string) => filterGroups(groups, query).map((g) => [g.title, g.items.map((i) => i.label)]);
 
@@ -27,7 +31,24 @@ describe('palette filtering', () => {
   });
 
   it('shows every group in order for an empty query', () => {
-    expect(filterGroups(groups, '  ').map((g) => g.title)).toEqual(['案件', '快捷操作', '页面']);
+    expect(filterGroups(groups, '  ').map((g) => g.title)).toEqual(['案件', '快捷操作', '页面', '设置']);
+  });
+
+  it.each<[string, string, string]>([
+    ['pinyin initials', 'zssls', '张三诉李四借贷纠纷 · 原告代理'],
+    ['full pinyin', 'laodong', '王五劳动争议 · 被告代理'],
+    ['full pinyin with spaces', 'lao dong', '王五劳动争议 · 被告代理'],
+    ['pinyin of a page', 'rc', '前往日程'],
+    ['a synonym of a legal term', '协议', '审查合同'],
+    ['a synonym reaching a service calculator', '执行利息', '迟延履行期间债务利息'],
+    ['a settings entry', '字体', '设置 · 字体大小'],
+    ['a service calculator by pinyin initials', 'cylx', '迟延履行期间债务利息'],
+  ])('finds by %s: %s', (_name, query, label) => {
+    expect(filterGroups(groups, query).flatMap((g) => g.items.map((i) => i.label))).toContain(label);
+  });
+
+  it('does not match pinyin against words typed in Chinese', () => {
+    expect(filterGroups(groups, '日历')).toEqual([]);
   });
 
   it('starts a cloud search only from two characters', () => {

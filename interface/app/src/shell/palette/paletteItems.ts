@@ -1,12 +1,14 @@
-import type { OpenTarget, ViewDefinition } from '../../frame';
+import type { OpenTarget, ViewAction, ViewDefinition } from '../../frame';
 import type { CloudGroup } from './cloudSearch';
+import { matchesQuery } from './paletteSearch';
 
 /** What choosing a palette item does; the frame carries it out. */
 export type PaletteAction =
   | { kind: 'openCase'; caseId: string }
   | { kind: 'navigate'; view: string }
   | { kind: 'send'; view: string; action: string; payload: unknown; stay: boolean }
-  | { kind: 'openTarget'; target: OpenTarget | null };
+  | { kind: 'openTarget'; target: OpenTarget | null }
+  | { kind: 'openSettings'; section: string };
 
 export interface PaletteItem {
   key: string;
@@ -27,8 +29,19 @@ export interface PaletteCase {
   roleLabel: string;
 }
 
-/** The palette's own groups: the cases, then every view's actions, then the views themselves. */
-export function localGroups(cases: readonly PaletteCase[], views: readonly ViewDefinition[], shortcut: (index: number) => string): PaletteGroup[] {
+export interface PaletteSetting {
+  section: string;
+  title: string;
+  description: string;
+}
+
+/** The palette's own groups: the cases, every view's actions, the views, then the settings. */
+export function localGroups(
+  cases: readonly PaletteCase[],
+  views: readonly ViewDefinition[],
+  shortcut: (index: number) => string,
+  more: { loaded?: ReadonlyMap<string, readonly ViewAction[]>; settings?: readonly PaletteSetting[] } = {},
+): PaletteGroup[] {
   return [
     {
       title: '案件',
@@ -42,7 +55,7 @@ export function localGroups(cases: readonly PaletteCase[], views: readonly ViewD
     {
       title: '快捷操作',
       items: views.flatMap((view) =>
-        (view.actions ?? []).map((a, index) => ({
+        [...(view.actions ?? []), ...(more.loaded?.get(view.id) ?? [])].map((a, index) => ({
           key: `action:${view.id}:${a.action}:${index}`,
           label: a.label,
           keywords: [...(a.keywords ?? [])],
@@ -59,18 +72,25 @@ export function localGroups(cases: readonly PaletteCase[], views: readonly ViewD
         action: { kind: 'navigate', view: v.id } as const,
       })),
     },
+    {
+      title: '设置',
+      items: (more.settings ?? []).map((item, index) => ({
+        key: `setting:${item.section}:${index}`,
+        label: `设置 · ${item.title}`,
+        keywords: [item.description],
+        action: { kind: 'openSettings', section: item.section } as const,
+      })),
+    },
   ];
 }
 
-/** Keeps the items whose label and keywords contain the query, ignoring letter case; empty groups go. */
+/** Keeps the items matching the query (words, pinyin, synonyms); empty groups go. */
 export function filterGroups(groups: readonly PaletteGroup[], query: string): PaletteGroup[] {
-  const needle = query.trim().toLowerCase();
+  const needle = query.trim();
   return groups
     .map((group) => ({
       ...group,
-      items: needle
-        ? group.items.filter((item) => `${item.label} ${item.keywords.join(' ')}`.toLowerCase().includes(needle))
-        : group.items,
+      items: needle ? group.items.filter((item) => matchesQuery(`${item.label} ${item.keywords.join(' ')}`, needle)) : group.items,
     }))
     .filter((group) => group.items.length > 0);
 }

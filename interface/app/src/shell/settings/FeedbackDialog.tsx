@@ -2,6 +2,7 @@ import { Button, Group, Modal, Select, Stack, Text, Textarea } from '@mantine/co
 import { errorText } from '@tavio/norvel-api';
 import { useState } from 'react';
 import { SubmitForm } from '../../ui/forms/SubmitForm';
+import { shortcutLabel } from '../../ui/shortcutLabel';
 import { toast } from '../../ui/toasts/toasts';
 import { useServices } from '../../session/services';
 
@@ -19,13 +20,15 @@ export interface FeedbackDialogProps {
   onClose: () => void;
   /** The page the feedback was written from, attached to help locate it. */
   pageRef: string | null;
+  /** The page as the user knows it ("工作区", a case's name), shown in the dialog. */
+  pageLabel: string | null;
 }
 
 export function FeedbackDialog(props: FeedbackDialogProps) {
   return <FeedbackForm key={String(props.opened)} {...props} />;
 }
 
-function FeedbackForm({ opened, onClose, pageRef }: FeedbackDialogProps) {
+function FeedbackForm({ opened, onClose, pageRef, pageLabel }: FeedbackDialogProps) {
   const { api } = useServices();
   const [category, setCategory] = useState('suggestion');
   const [text, setText] = useState('');
@@ -55,7 +58,7 @@ function FeedbackForm({ opened, onClose, pageRef }: FeedbackDialogProps) {
     }
   };
 
-  const line = `问题、建议或内容纠错都可以写在这里${pageRef ? `；会附上当前页面「${pageRef}」便于定位` : ''}。`;
+  const line = `问题、建议或内容纠错都可以写在这里${pageLabel ? `；会附上当前页面「${pageLabel}」便于定位` : ''}。`;
   return (
     <Modal opened={opened} onClose={close} title="反馈" closeOnClickOutside={!busy} closeOnEscape={!busy} centered>
       <SubmitForm onSubmit={() => void submit()} disabled={busy}>
@@ -91,7 +94,7 @@ function FeedbackForm({ opened, onClose, pageRef }: FeedbackDialogProps) {
             <Button variant="default" onClick={close} disabled={busy}>
               取消
             </Button>
-            <Button type="submit" disabled={busy} title="⌘/Ctrl+Enter 提交">
+            <Button type="submit" disabled={busy} title={`${shortcutLabel('Enter')} 提交`}>
               {busy ? '提交中…' : '提交'}
             </Button>
           </Group>

@@ -24,12 +24,14 @@ type OpenDialog = 'profile' | 'password' | 'join' | null;
 
 export interface SettingsOverlayProps {
   onClose: () => void;
+  /** The section to open on (from the palette); appearance otherwise. */
+  initialSection?: string | null;
   signingOut: boolean;
   onSignOut: () => void;
 }
 
-export function SettingsOverlay({ onClose, signingOut, onSignOut }: SettingsOverlayProps) {
-  const [section, setSection] = useState<SectionKey>('appearance');
+export function SettingsOverlay({ onClose, initialSection, signingOut, onSignOut }: SettingsOverlayProps) {
+  const [section, setSection] = useState<SectionKey>(() => sections.find((s) => s.key === initialSection)?.key ?? 'appearance');
   const [search, setSearch] = useState('');
   const [dialog, setDialog] = useState<OpenDialog>(null);
   const [recycleType, setRecycleType] = useState('all');

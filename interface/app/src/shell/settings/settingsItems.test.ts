@@ -18,10 +18,12 @@ describe('settings items', () => {
   });
 
   it.each([
-    ['', 'https://test.example.cn', '测试环境'],
-    ['https://api.example.cn', 'https://test.example.cn', '正式环境'],
-    ['', 'http://127.0.0.1:8787', '正式环境'],
-  ])('labels %j (desktop %s) as %s', (base, desktop, expected) => {
-    expect(environmentLabel(base, desktop)).toBe(expected);
+    ['', 'https://test.example.cn', '', '测试环境'],
+    ['https://api.example.cn', 'https://test.example.cn', '', '云端服务'],
+    ['', 'http://127.0.0.1:8787', '', '本机服务'],
+    ['', 'https://api.example.cn', 'http://127.0.0.1:8787', '本机服务'],
+    ['http://localhost:8787', '', '', '本机服务'],
+  ])('labels %j (desktop %s, page %s) as %s', (base, desktop, page, expected) => {
+    expect(environmentLabel(base, desktop, page)).toBe(expected);
   });
 });

@@ -86,7 +86,7 @@ export const settingItems: readonly SettingItem[] = [
   { section: 'feedback', title: '反馈', description: '提交问题与建议 · 我的反馈处理状态', control: 'notYet' },
   { section: 'about', title: 'Tavio · 桌面端', description: '内容由 AI 生成，仅供执业参考；本机文件不会上传', control: 'version' },
   { section: 'about', title: '软件更新', description: '有新版本时一键下载安装，重启即生效，不用重新下载安装包', control: 'notYet' },
-  { section: 'about', title: '服务端', description: '案件、材料、文书与问答的数据来源', control: 'environment' },
+  { section: 'about', title: '数据所在', description: '案件、材料、文书与问答保存在哪里', control: 'environment' },
 ];
 
 export interface ItemGroup {
@@ -129,7 +129,9 @@ export function searchGroups(query: string): ItemGroup[] {
   return groupByBlock(hits, (item) => sections.find((s) => s.key === item.section)?.label ?? null);
 }
 
-/** The environment label: a service address containing "test." is the test environment. */
-export function environmentLabel(baseUrl: string, desktopBaseUrl: string): string {
-  return (baseUrl || desktopBaseUrl).includes('test.') ? '测试环境' : '正式环境';
+/** Where the data lives: the service on this computer, a test service (an address with "test."), or the cloud. */
+export function environmentLabel(baseUrl: string, desktopBaseUrl: string, pageOrigin: string = globalThis.location?.origin ?? ''): string {
+  const address = baseUrl || desktopBaseUrl;
+  if (/^https?:\/\/(127\.|localhost|\[::1\])/.test(baseUrl || pageOrigin || desktopBaseUrl)) return '本机服务';
+  return address.includes('test.') ? '测试环境' : '云端服务';
 }

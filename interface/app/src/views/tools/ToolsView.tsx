@@ -2,7 +2,8 @@ import { NavLink, Text, Title } from '@mantine/core';
 import { IconLayoutGrid } from '@tabler/icons-react';
 import { LOCAL_TOOLS, resolveToolKey, serverToolKey, TOOLS_DIRECTORY_TEXTS as T } from '@tavio/legal-calc';
 import { useState } from 'react';
-import { ContextPane } from '../../frame';
+import { ContextPane, useViewIntent } from '../../frame';
+import { showToolAction } from './intents';
 import { LocalToolPanel } from './LocalToolPanel';
 import { ServerToolPanel } from './ServerToolPanel';
 import { serverToolIcon, toolIcons } from './toolIcons';
@@ -17,6 +18,11 @@ export function ToolsView() {
   const [key, setKey] = useState<string | null>(null);
   const localValues = useLocalToolValues();
   const selection = resolveToolKey(key, catalogue.calculators);
+  useViewIntent('tools', {
+    [showToolAction]: (toolKey) => {
+      if (typeof toolKey === 'string') setKey(toolKey);
+    },
+  });
 
   return (
     <>

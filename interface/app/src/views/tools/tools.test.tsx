@@ -49,7 +49,7 @@ describe('tools view', () => {
     for (const section of ['财务计算', '时限与日期', '劳动争议']) expect(screen.getByRole('region', { name: section })).toBeTruthy();
     expect(await screen.findByText('计算器目录加载失败')).toBeTruthy();
     await user.click(screen.getByRole('button', { name: '重试' }));
-    const server = await screen.findByRole('region', { name: '服务端计算 · 按现行法规' });
+    const server = await screen.findByRole('region', { name: '法规计算器 · 按现行法规与费率' });
     expect(within(server).getAllByRole('button').map((row) => row.textContent)).toEqual(['借款利息依据某规定']);
 
     const nav = within(pane).getByRole('navigation', { name: '工具目录' });
@@ -91,11 +91,11 @@ describe('tools view', () => {
       .mockResolvedValueOnce({ result: 1234.5, steps: ['第一步', '第二步'], breakdown: [{ label: '利息', note: '年利率 3%', amount: 1234.5 }] })
       .mockRejectedValueOnce(new ApiError({ status: 400, code: 'VALIDATION_FAILED', message: '「年利率（%）」须大于 0' }));
     await renderView({ list: async () => [calculator], run });
-    const server = await screen.findByRole('region', { name: '服务端计算 · 按现行法规' });
+    const server = await screen.findByRole('region', { name: '法规计算器 · 按现行法规与费率' });
     await user.click(await within(server).findByRole('button', { name: /借款利息/ }));
-    expect(screen.getByText('服务端按现行法规与费率计算')).toBeTruthy();
+    expect(screen.getByText('按现行法规与费率计算')).toBeTruthy();
     expect(screen.queryByText(/标签/)).toBeNull();
-    expect(screen.getByText('填好输入后点「计算」，服务端按现行法规与费率计算')).toBeTruthy();
+    expect(screen.getByText('填好输入后点「计算」，按现行法规与费率计算')).toBeTruthy();
 
     const compute = () => user.click(screen.getByRole('button', { name: '计算' }));
     const problem = () => screen.getByRole('alert').textContent;

@@ -117,7 +117,7 @@ export const interestTool: LocalTool = {
               {
                 type: 'chips',
                 key: 'ratePreset',
-                label: '常用利率（LPR 为示意值，接后端后取当期报价）',
+                label: '常用利率（LPR 为示意值，请以计算日当期公布的报价为准）',
                 options: RATE_PRESETS.map((p) => p.label),
                 chosen: chosenRatePreset(rateText)?.label ?? null,
               } as const,

@@ -66,8 +66,8 @@ export function serverResultCard(calculator: ServerCalculator, run: ServerRunRes
     label: calculator.label,
     value: run ? formatServerAmount(run.result) : null,
     ...(run ? { prefix: '¥' } : {}),
-    chip: '服务端计算',
-    hint: run ? run.steps.join('；') : '填好输入后点「计算」，服务端按现行法规与费率计算',
+    chip: '按现行法规计算',
+    hint: run ? run.steps.join('；') : '填好输入后点「计算」，按现行法规与费率计算',
     rows: (run?.breakdown ?? []).map((line) => ({
       label: line.note ? `${line.label}（${line.note}）` : line.label,
       value: `¥${formatServerAmount(line.amount)}`,

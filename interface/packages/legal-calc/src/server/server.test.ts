@@ -118,8 +118,8 @@ describe('server result card', () => {
     expect(serverResultCard(calculator, null)).toEqual({
       label: '人身损害赔偿',
       value: null,
-      chip: '服务端计算',
-      hint: '填好输入后点「计算」，服务端按现行法规与费率计算',
+      chip: '按现行法规计算',
+      hint: '填好输入后点「计算」，按现行法规与费率计算',
       rows: [],
       note: '民法典第一千一百七十九条',
     });

@@ -95,7 +95,7 @@ export function ExtractPartiesDialog({ opened, matterId, onClose, onAdd }: Extra
       <Stack gap="sm">
         {candidates === null ? (
           <>
-            <Text size="sm">选择要读取的材料，服务端从解析结果里找出当事人及其代理人。</Text>
+            <Text size="sm">选择要读取的材料，系统从解析结果里找出当事人及其代理人。</Text>
             {materials === null && <Loader size="sm" />}
             {materials?.length === 0 && <Text size="sm" c="dimmed">还没有解析完成的材料。先在「材料」里归档并等待解析完成。</Text>}
             {materials?.map((m) => (
