@@ -3,9 +3,9 @@
 #include <fcntl.h>
 
 #include <cerrno>
-#include <mutex>
 #include <system_error>
 
+#include "core/chosen_folders.hpp"
 #include "core/paths.hpp"
 #include "core/user_folders.hpp"
 #include "store/registry.hpp"
@@ -20,9 +20,6 @@ constexpr const char* kMissing = "路径不存在，源文件可能已移动或�
 // user's documents.
 constexpr const char* kSystemFolders[] = {"/etc", "/proc", "/sys", "/dev", "/usr", "/var", "/boot", "/run",
                                           "/bin", "/sbin", "/lib", "/lib32", "/lib64"};
-
-std::mutex scannedMutex;
-std::optional<std::filesystem::path> scannedRoot;
 
 std::optional<std::filesystem::path> canonicalHome() {
     auto home = core::homeFolder();
@@ -101,20 +98,11 @@ Result<core::FileDescriptor> openInScope(const ScopedPath& scoped, int flags, co
     }
 }
 
-void rememberScannedRoot(const std::filesystem::path& root) {
-    auto resolved = core::canonicalPath(root);
-    std::lock_guard lock(scannedMutex);
-    if (resolved) scannedRoot = std::move(*resolved);
-}
-
 Result<std::filesystem::path> ensureListable(const std::string& folder) {
     auto resolved = core::canonicalPath(core::pathFromText(folder));
     if (!resolved) return fail("案件源文件夹不存在，无法同步文件清单。");
     if (auto refusal = systemFolderRefusal(*resolved)) return fail(*refusal);
-    {
-        std::lock_guard lock(scannedMutex);
-        if (scannedRoot && core::isWithin(*resolved, *scannedRoot)) return resolved;
-    }
+    if (core::isInChosenFolder(*resolved)) return resolved;
     auto roots = allowedRoots();
     if (!roots) return roots.error();
     for (const auto& root : *roots) {

@@ -1,7 +1,7 @@
 #pragma once
 // Which paths the file commands may touch: only those inside a registered case folder
 // or the user's Downloads folder, judged after symbolic links are resolved; listing may
-// also look below a folder scanned in this run, so that an import can show a folder's
+// also look below a folder the user chose in this run, so that an import can show a folder's
 // files before it is registered. System folders are never in scope.
 
 #include <filesystem>
@@ -43,11 +43,8 @@ Result<std::filesystem::path> ensureCaseScoped(const std::string& path);
 // for a link after the check cannot lead out; the messages are those of the check.
 Result<core::FileDescriptor> openInScope(const ScopedPath& scoped, int flags, const std::string& failure);
 
-// The folder the import flow scanned last (in this run) widens the listing scope.
-void rememberScannedRoot(const std::filesystem::path& root);
-
-// The canonical folder when it may be listed: inside an allowed root or the last
-// scanned root, and not a system folder.
+// The canonical folder when it may be listed: inside an allowed root or a folder the
+// user chose in this run (core/chosen_folders.hpp), and not a system folder.
 Result<std::filesystem::path> ensureListable(const std::string& folder);
 
 }  // namespace tavio::commands

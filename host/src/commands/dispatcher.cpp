@@ -8,6 +8,7 @@
 #include "commands/file_commands.hpp"
 #include "commands/record_json.hpp"
 #include "commands/registry_commands.hpp"
+#include "core/chosen_folders.hpp"
 #include "core/json_args.hpp"
 #include "core/paths.hpp"
 #include "scanner/case_root_scan.hpp"
@@ -59,7 +60,7 @@ Result<Json> scanCaseRoot(const Fields& args) {
         if (auto refusal = systemFolderRefusal(*resolved)) return fail(*refusal);
     }
     auto scanned = scanner::scanRoot(*root);
-    if (scanned) rememberScannedRoot(core::pathFromText(*root));
+    if (scanned) core::rememberChosenFolder(core::pathFromText(*root));
     return asJson(std::move(scanned));
 }
 

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/chosen_folders.hpp"
+#include "core/paths.hpp"
 #include "core/text.hpp"
 
 namespace tavio::plugins {
@@ -48,7 +50,11 @@ void registerDialog(bridge::Router& router, platform::Dialogs& dialogs) {
         open.multiple = optionalBool(options, "multiple");
         open.title = optionalText(options, "title");
         open.defaultPath = optionalText(options, "defaultPath");
-        dialogs.open(open, [multiple = open.multiple, reply](platform::DialogChoice choice) {
+        dialogs.open(open, [directory = open.directory, multiple = open.multiple, reply](platform::DialogChoice choice) {
+            // A folder the user picked may be listed before it is registered.
+            if (choice && directory) {
+                for (const auto& folder : *choice) core::rememberChosenFolder(core::pathFromText(folder));
+            }
             if (!choice || choice->empty()) {
                 reply(Value(nullptr));
             } else if (multiple) {

@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "core/chosen_folders.hpp"
 #include "core/digest.hpp"
 #include "temp_tree.hpp"
 
@@ -161,8 +162,8 @@ TEST(Dispatch, RecordsCarryExactlyTheirKeysInOrder) {
     EXPECT_EQ((*listed)[0]["sizeBytes"], "48213");
 }
 
-// Listing reads under a registered folder, Downloads or the folder scanned last (the
-// import lists a candidate's files before registering it); never a system folder.
+// Listing reads under a registered folder, Downloads or a folder the user chose (the
+// import and the link list a folder's files before registering it); never a system folder.
 TEST(Dispatch, ListingStaysInScope) {
     testing::TempHome home;
     const fs::path root = home.home() / "在办案件";
@@ -206,6 +207,10 @@ TEST(Dispatch, ListingStaysInScope) {
     for (const auto& c : beforeScan) check(c);
     ASSERT_TRUE(dispatch("scan_case_root", {{"rootPath", root.string()}}).ok());
     for (const auto& c : afterScan) check(c);
+
+    // A folder picked in the folder dialog (linking a matter to it) may be listed too.
+    core::rememberChosenFolder(home.outside("别处"));
+    check({"a folder the user picked", home.outside("别处"), ""});
 
     // Scanning a system folder or a hidden one is refused before it widens the scope.
     for (const fs::path& refused : {fs::path("/etc"), home.home() / ".ssh"}) {
