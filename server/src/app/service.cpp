@@ -10,6 +10,8 @@
 #include "ledger/routes.hpp"
 #include "matters/module.hpp"
 #include "matters/schema.hpp"
+#include "procedure/module.hpp"
+#include "procedure/schema.hpp"
 #include "reference/routes.hpp"
 #include "resources/embedded.hpp"
 #include "search/routes.hpp"
@@ -25,6 +27,7 @@ const storage::Schema kSchemas[] = {
     api::IdempotencyStore::schema(),
     iam::schema(),
     matters::schema(),
+    procedure::schema(),
     ledger::schema(),
 };
 
@@ -70,6 +73,7 @@ struct Service::Parts {
     api::Router router;
     api::StaticFiles assets;
     matters::Module matters{db, referenceData, tenantSearch, router};
+    procedure::Module procedure{db, matters.directory(), referenceData.tracks, router};
     ledger::Module ledger{db, matters.directory(), router};
 };
 
