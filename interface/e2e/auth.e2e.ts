@@ -142,6 +142,22 @@ describe('sign-in screens in browser mode', () => {
     }
   });
 
+  it('names the stopped local service and how to start it', async (context) => {
+    const { page } = await freshPage(context, 'service-stopped');
+    await env.server.stop();
+    try {
+      await page.getByLabel('邮箱').fill('stopped@example.com');
+      await page.getByLabel('密码', { exact: true }).fill('whatever1');
+      await page.getByRole('button', { name: '登录', exact: true }).click();
+      const alert = page.getByRole('alert').filter({ hasText: '无法连接本机服务' });
+      await alert.waitFor();
+      expect(await alert.textContent()).toContain(`无法连接本机服务（127.0.0.1:${env.server.port}）`);
+      expect(await alert.textContent()).toContain('make run');
+    } finally {
+      await env.server.start();
+    }
+  });
+
   it('returns to the sign-in screen when the service answers 401', async (context) => {
     const { page } = await freshPage(context, 'expired-session');
     const email = 'expired@example.com';
@@ -153,9 +169,8 @@ describe('sign-in screens in browser mode', () => {
     const revoked = await env.server.call('DELETE', '/api/iam/sessions/current', undefined, token ?? '');
     expect(revoked.status).toBeLessThan(300);
 
-    // The next authenticated call is answered 401.
+    // The next authenticated call (the palette reads the service's calculators as it opens) is answered 401.
     await page.keyboard.press('Control+K');
-    await page.getByPlaceholder('搜索案件、文书、材料、页面与操作…').fill('合同审查');
     await page.getByRole('button', { name: '登录', exact: true }).waitFor();
     expect(await page.getByLabel('邮箱').inputValue()).toBe('');
     expect(await localValue(page, 'tavio.auth.token')).toBeNull();

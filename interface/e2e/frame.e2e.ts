@@ -36,7 +36,7 @@ describe('frame', () => {
     await palette(page).waitFor({ state: 'detached' });
 
     await railButton(page, '搜索').click();
-    await paletteInput(page).fill('⌘5');
+    await paletteInput(page).fill('Ctrl+5');
     const options = palette(page).getByRole('option');
     await expect.poll(() => options.allTextContents()).toEqual(['前往日程']);
     await page.keyboard.press('Enter');

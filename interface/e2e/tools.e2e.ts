@@ -51,9 +51,9 @@ describe('tools', () => {
   it('runs a server calculator: a form check, the service refusing an input, then a result', async (context) => {
     const { page, pageErrors } = await signedInPage(context, 'server-calculator');
     await page.keyboard.press('Control+6');
-    const section = page.getByRole('region', { name: '服务端计算 · 按现行法规' });
+    const section = page.getByRole('region', { name: '法规计算器 · 按现行法规与费率' });
     await section.getByRole('button', { name: /人身损害赔偿/ }).click();
-    await page.getByText('服务端按现行法规与费率计算', { exact: true }).waitFor();
+    await page.getByText('按现行法规与费率计算', { exact: true }).waitFor();
 
     const compute = page.getByRole('button', { name: '计算', exact: true });
     const problem = page.getByRole('alert');
