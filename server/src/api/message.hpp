@@ -57,4 +57,16 @@ struct Response {
     static Response text(int status, std::string contentType, std::string body);
 };
 
+// Takes a request body piece by piece as it arrives (uploads), so that it never sits whole
+// in memory. Calls come from one thread at a time. A sink destroyed before finish() was
+// called has seen a body that never completed and must leave nothing behind.
+class BodySink {
+public:
+    virtual ~BodySink() = default;
+    // The next piece of the body; an answer here refuses the rest (the connection closes).
+    virtual std::optional<Response> write(std::string_view piece) = 0;
+    // The whole body has arrived.
+    virtual Response finish() = 0;
+};
+
 }  // namespace tavio::api

@@ -3,6 +3,9 @@
 #include "api/router.hpp"
 #include "api/static_files.hpp"
 #include "calculators/routes.hpp"
+#include "files/routes.hpp"
+#include "files/store.hpp"
+#include "api/api_error.hpp"
 #include "iam/accounts.hpp"
 #include "iam/routes.hpp"
 #include "iam/schema.hpp"
@@ -13,10 +16,13 @@
 #include "procedure/module.hpp"
 #include "procedure/schema.hpp"
 #include "reference/routes.hpp"
+#include "materials/routes.hpp"
+#include "materials/store.hpp"
 #include "resources/embedded.hpp"
 #include "search/routes.hpp"
 #include "storage/database.hpp"
 #include "storage/migrations.hpp"
+#include "storage/ids.hpp"
 
 namespace tavio::app {
 
@@ -29,12 +35,37 @@ const storage::Schema kSchemas[] = {
     matters::schema(),
     procedure::schema(),
     ledger::schema(),
+    files::schema(),
+    materials::schema(),
 };
 
 std::string databasePath(const std::filesystem::path& dataDir) {
     if (dataDir == ":memory:") return ":memory:";
     std::filesystem::create_directories(dataDir);
     return (dataDir / "tavio-server.db").string();
+}
+
+// Where uploaded files live: the data folder, or for a service that keeps nothing
+// (":memory:") a private folder that goes away with it.
+struct FilesFolder {
+    explicit FilesFolder(const std::filesystem::path& dataDir)
+        : scratch(dataDir == ":memory:"),
+          path(scratch ? std::filesystem::temp_directory_path() / ("tavio-files-" + storage::newId()) : dataDir / "files") {}
+    ~FilesFolder() {
+        std::error_code ec;
+        if (scratch) std::filesystem::remove_all(path, ec);
+    }
+    bool scratch;
+    std::filesystem::path path;
+};
+
+files::StoreOptions storeOptions(const ServiceConfig& config, const FilesFolder& folder) {
+    return files::StoreOptions{
+        .root = folder.path,
+        .key = folder.scratch ? files::SigningKey::ephemeral()
+                              : files::SigningKey::loadOrCreate(config.dataDir / "upload-signing.key"),
+        .credentialSeconds = config.uploadCredentialSeconds,
+    };
 }
 }  // namespace
 
@@ -46,6 +77,13 @@ struct Service::Parts {
           accounts(db, outbox, iam::AccountSettings{.passwordCost = config.passwordCost}),
           tenants(db, outbox),
           referenceData{reference::CaseCauseDictionary::loadEmbedded(), reference::TrackCatalogue::loadEmbedded()},
+          filesFolder(config.dataDir),
+          files(db, storeOptions(config, filesFolder)),
+          materials(db, files, [this](const std::string& tenantId, const materials::Container& container) {
+              // Workspaces arrive with their own family; until then only matters hold materials.
+              if (container.type != "matter") throw api::ApiError::notFound("工作区不存在");
+              matters.directory().require(tenantId, container.id);
+          }),
           router(accounts, idempotency),
           assets(config.assetsDir) {
         // What the tenant's search finds until matters and documents arrive: the user's
@@ -60,6 +98,13 @@ struct Service::Parts {
         router.add(reference::routes(referenceData));
         router.add(search::routes(tenantSearch));
         router.add(calculators::routes());
+        router.add(files::routes(files, config.storageOrigin));
+        router.add(materials::routes(materials));
+        router.add(materials::indexRoutes(materials));
+        // Parties read from pleadings take the text of the matter's own materials.
+        matters.setMaterialText([this](const matters::ContainerRef& container, const std::string& materialId) {
+            return materials.containerText(container.tenantId, {container.kind, container.id}, materialId);
+        });
     }
 
     storage::Database db;
@@ -70,6 +115,9 @@ struct Service::Parts {
     iam::Tenants tenants;
     reference::ReferenceData referenceData;
     search::Search tenantSearch;
+    FilesFolder filesFolder;
+    files::FileStore files;
+    materials::MaterialStore materials;
     api::Router router;
     api::StaticFiles assets;
     matters::Module matters{db, referenceData, tenantSearch, router};
@@ -81,12 +129,20 @@ Service::Service(ServiceConfig config) : parts_(std::make_unique<Parts>(config))
 Service::~Service() = default;
 
 std::size_t Service::bodyLimit(api::Method method, std::string_view path) const {
-    // Only API routes take bodies; pages and assets take none.
+    // Only API routes and uploads take bodies; pages and assets take none.
+    if (parts_->files.handles(path)) return parts_->files.bodyLimit(path);
     return parts_->router.handles(path) ? parts_->router.bodyLimit(method, path) : 0;
 }
 
+std::unique_ptr<api::BodySink> Service::streamBody(const api::Request& head) {
+    return parts_->files.uploadSink(head);
+}
+
+files::FileStore& Service::files() { return parts_->files; }
+
 api::Response Service::handle(const api::Request& request) {
     if (parts_->router.handles(request.path)) return parts_->router.dispatch(request);
+    if (parts_->files.handles(request.path)) return parts_->files.serve(request);
     if (request.path == "/terms" || request.path == "/privacy") {
         if (request.method != api::Method::Get && request.method != api::Method::Head) {
             return api::Response::text(405, "text/plain; charset=utf-8", "不支持该请求方法");

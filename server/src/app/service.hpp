@@ -3,6 +3,7 @@
 // terms and privacy pages and the built interface. The program and the tests make one of
 // these and put an HTTP server in front of it.
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -12,6 +13,10 @@
 #include "iam/passwords.hpp"
 #include "net/server.hpp"
 
+namespace tavio::files {
+class FileStore;
+}
+
 namespace tavio::app {
 
 struct ServiceConfig {
@@ -19,6 +24,8 @@ struct ServiceConfig {
     std::filesystem::path assetsDir;  // the built interface (may be missing)
     iam::PasswordCost passwordCost = iam::PasswordCost::interactive();
     iam::Outbox* outbox = nullptr;    // where codes go; the console when null
+    std::string storageOrigin{};      // where uploads are posted; empty: the origin a request came to
+    std::int64_t uploadCredentialSeconds = 15 * 60;  // how long an upload credential holds
 };
 
 class Service : public net::Application {
@@ -28,6 +35,10 @@ public:
 
     std::size_t bodyLimit(api::Method method, std::string_view path) const override;
     api::Response handle(const api::Request& request) override;
+    std::unique_ptr<api::BodySink> streamBody(const api::Request& head) override;
+
+    // The object store (tests and benchmarks wait on its background work).
+    files::FileStore& files();
 
     // The operation of every route served, in the order the families were added.
     std::vector<const api::Operation*> servedOperations() const;

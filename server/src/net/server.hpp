@@ -24,6 +24,9 @@ public:
     // The largest body a request to this path may carry; larger ones are answered 413 unread.
     virtual std::size_t bodyLimit(Method method, std::string_view path) const = 0;
     virtual Response handle(const Request& request) = 0;
+    // A sink for requests whose body is taken as it arrives instead of whole (the request
+    // has its method, path, query and headers but no body yet); null for ordinary requests.
+    virtual std::unique_ptr<BodySink> streamBody(const Request& /*head*/) { return nullptr; }
 };
 
 struct ServerOptions {

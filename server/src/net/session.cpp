@@ -13,6 +13,11 @@ namespace tavio::net {
 
 namespace bhttp = beast::http;
 
+namespace {
+// The piece of a streamed body read at a time.
+constexpr std::size_t kStreamPiece = 64 * 1024;
+}  // namespace
+
 // Hands chunks from a producer on any thread to the session's strand. It keeps the session
 // alive until the stream is closed, since an open stream has no read pending on it.
 class SessionStreamWriter : public api::StreamWriter {
@@ -108,6 +113,14 @@ void Session::onHeader(beast::error_code ec) {
     request_.path = std::string(target.substr(0, question));
     if (question != std::string_view::npos) request_.query = std::string(target.substr(question + 1));
     if (request_.path.empty() || request_.path.front() != '/') return fail(400, "BAD_REQUEST", "请求格式有误");
+    for (const auto& field : header) {
+        std::string name(field.name_string());
+        for (auto& c : name) {
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        }
+        request_.headers.emplace_back(std::move(name), std::string(field.value()));
+    }
+    request_.remoteAddress = remoteAddress_;
 
     std::size_t limit = app_.bodyLimit(request_.method, request_.path);
     parser_->body_limit(limit);
@@ -115,15 +128,28 @@ void Session::onHeader(beast::error_code ec) {
     if (auto length = parser_->content_length(); length && *length > limit) {
         return fail(413, "PAYLOAD_TOO_LARGE", "请求内容过大");
     }
-    if (parser_->is_done()) return process();
+    const bool expectContinue = equalsNoCase(header[bhttp::field::expect], "100-continue");
+    const unsigned headerVersion = header.version();
+    sink_ = parser_->is_done() ? nullptr : app_.streamBody(request_);
+    if (sink_) {
+        buffer_.max_size(options_.headerLimit + kStreamPiece);
+        // The body is read into a small fixed piece and handed on, never gathered whole.
+        streamParser_.emplace(std::move(*parser_));
+        parser_.reset();
+        streamParser_->body_limit(limit);
+        if (!piece_) piece_ = std::make_unique<char[]>(kStreamPiece);
+    } else if (parser_->is_done()) {
+        return process();
+    }
 
     auto readBody = [self = shared_from_this()] {
+        if (self->sink_) return self->readStreamed();
         self->stream_.expires_after(self->options_.readTimeout);
         bhttp::async_read(self->stream_, self->buffer_, *self->parser_,
                           [self](beast::error_code ec, std::size_t) { self->onBody(ec); });
     };
-    if (equalsNoCase(header[bhttp::field::expect], "100-continue")) {
-        auto go = std::make_shared<bhttp::response<bhttp::empty_body>>(bhttp::status::continue_, header.version());
+    if (expectContinue) {
+        auto go = std::make_shared<bhttp::response<bhttp::empty_body>>(bhttp::status::continue_, headerVersion);
         stream_.expires_after(options_.writeTimeout);
         bhttp::async_write(stream_, *go, [self = shared_from_this(), go, readBody](beast::error_code ec, std::size_t) {
             if (ec) return self->close();
@@ -145,17 +171,61 @@ void Session::onBody(beast::error_code ec) {
     process();
 }
 
+void Session::readStreamed() {
+    auto& body = streamParser_->get().body();
+    body.data = piece_.get();
+    body.size = kStreamPiece;
+    body.more = true;
+    // The time limit is per piece: a large upload may take long as long as it keeps coming.
+    stream_.expires_after(options_.readTimeout);
+    bhttp::async_read_some(stream_, buffer_, *streamParser_,
+                           [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onStreamed(ec); });
+}
+
+void Session::onStreamed(beast::error_code ec) {
+    if (ec == bhttp::error::need_buffer) ec = {};
+    if (ec) {
+        // A body that stops short (the client went away, timed out or sent too much): the
+        // sink is dropped unfinished, which discards what it had taken.
+        sink_.reset();
+        streamParser_.reset();
+        if (ec == bhttp::error::body_limit) return fail(413, "PAYLOAD_TOO_LARGE", "请求内容过大");
+        if (isParseError(ec)) return fail(400, "BAD_REQUEST", "请求格式有误");
+        return close();
+    }
+    std::size_t got = kStreamPiece - streamParser_->get().body().size;
+    Response response;
+    bool answered = false;
+    try {
+        if (got > 0) {
+            if (auto refusal = sink_->write(std::string_view(piece_.get(), got))) {
+                response = std::move(*refusal);
+                answered = true;
+                // The rest of the body is not read; the connection ends after the answer.
+                keepAlive_ = false;
+            }
+        }
+        if (!answered && streamParser_->is_done()) {
+            response = sink_->finish();
+            answered = true;
+            keepAlive_ = streamParser_->keep_alive();
+        }
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "tavio-server: unhandled failure: %s\n", error.what());
+        response = Response::json(500, ApiError(500, "INTERNAL_ERROR", "服务暂时不可用，请稍后再试").body().dump());
+        answered = true;
+        keepAlive_ = false;
+    }
+    if (!answered) return readStreamed();
+    version_ = streamParser_->get().version();
+    sink_.reset();
+    streamParser_.reset();
+    answer(std::move(response));
+}
+
 void Session::process() {
     auto message = parser_->release();
-    for (const auto& field : message) {
-        std::string name(field.name_string());
-        for (auto& c : name) {
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        }
-        request_.headers.emplace_back(std::move(name), std::string(field.value()));
-    }
     request_.body = std::move(message.body());
-    request_.remoteAddress = remoteAddress_;
     keepAlive_ = message.keep_alive();
     version_ = message.version();
 

@@ -31,6 +31,9 @@ private:
     void readHeader();
     void onHeader(beast::error_code ec);
     void onBody(beast::error_code ec);
+    // Bodies taken as they arrive (uploads): piece by piece into the application's sink.
+    void readStreamed();
+    void onStreamed(beast::error_code ec);
     void process();
     void answer(Response response);
     template <class Message>
@@ -50,6 +53,9 @@ private:
     Application& app_;
     const ServerOptions& options_;
     std::optional<beast::http::request_parser<beast::http::string_body>> parser_;
+    std::optional<beast::http::request_parser<beast::http::buffer_body>> streamParser_;
+    std::unique_ptr<BodySink> sink_;
+    std::unique_ptr<char[]> piece_;
     Request request_;
     std::string remoteAddress_;
     std::chrono::steady_clock::time_point started_;

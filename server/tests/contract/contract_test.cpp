@@ -8,7 +8,14 @@
 //   {"mail": "alice", "kind": "registration|password|invitation", "save": "code"}
 //                        saves the newest code mailed to that user (or literal address)
 //   {"send": "METHOD /path", "as": "alice" | "token": "...", "body": {...} | "raw": "..." |
-//    "bodySize": n, "headers": {...}, "status": 200, "expect": pattern, "expectHeaders": {...}}
+//    "bodySize": n, "form": {...}, "headers": {...}, "status": 200, "expect": pattern,
+//    "expectHeaders": {...}, "expectText": "..."}
+//                        a path may be a whole URL of the server (an upload target, a download
+//                        link); "form" posts multipart/form-data: {"fields": object or saved
+//                        JSON text, "set": {...} (added or replaced), "drop": [names],
+//                        "file": {"filename", "contentType", "content"}} with the file last
+//   {"drain": true}      waits until the background text reading is idle
+// A case may set "service": {"uploadCredentialSeconds": n}.
 // Strings may use ${name} for saved values. Patterns match objects member by member
 // (other members may exist) and arrays item by item; string patterns: "$any", "$string",
 // "$number", "$absent", "$null", "$nonempty", "$len:N", "$save:name"; {"$contains": p}
@@ -22,6 +29,7 @@
 #include <map>
 #include <regex>
 
+#include "files/store.hpp"
 #include "support/http_client.hpp"
 #include "support/test_server.hpp"
 
@@ -72,6 +80,7 @@ public:
         if (step.contains("signup")) return signup(step["signup"].get<std::string>());
         if (step.contains("mail")) return mail(step);
         if (step.contains("send")) return send(step);
+        if (step.contains("drain")) return server_.service().files().drain();
         FAIL() << "unknown step " << step.dump();
     }
 
@@ -143,12 +152,17 @@ private:
         std::string line = substitute(step["send"].get<std::string>());
         auto space = line.find(' ');
         std::string method = line.substr(0, space), path = line.substr(space + 1);
+        if (path.starts_with("http://")) path = path.substr(path.find('/', 7));
         std::vector<std::string> headers;
         if (step.contains("as")) headers.push_back("Authorization: Bearer " + substitute("${" + step["as"].get<std::string>() + ".token}"));
         if (step.contains("token")) headers.push_back("Authorization: Bearer " + substitute(step["token"].get<std::string>()));
         std::optional<std::string> body;
         if (step.contains("body")) body = substituteAll(step["body"]).dump();
         if (step.contains("raw")) body = step["raw"].get<std::string>();
+        if (step.contains("form")) {
+            body = formBody(step["form"]);
+            headers.push_back("Content-Type: multipart/form-data; boundary=" + std::string(kBoundary));
+        }
         if (step.contains("bodySize")) body = json{{"name", std::string(step["bodySize"].get<std::size_t>(), 'a')}}.dump();
         bool customType = false;
         const json extraHeaders = step.value("headers", json::object());
@@ -156,7 +170,7 @@ private:
             headers.push_back(name + ": " + value.get<std::string>());
             customType = customType || name == "Content-Type";
         }
-        if (body && !customType) headers.push_back("Content-Type: application/json");
+        if (body && !customType && !step.contains("form")) headers.push_back("Content-Type: application/json");
 
         auto answer = client_.send(method, path, headers, body ? &*body : nullptr);
         std::string where = line + " (step " + step.dump().substr(0, 160) + ")";
@@ -170,6 +184,10 @@ private:
             EXPECT_NE(found->second.find(expected.get<std::string>()), std::string::npos)
                 << where << ": header " << name << " is " << found->second;
         }
+        if (step.contains("expectText")) {
+            auto text = substitute(step["expectText"].get<std::string>());
+            EXPECT_NE(answer.body.find(text), std::string::npos) << where << ": body lacks " << text << "\n  " << answer.body;
+        }
         if (step.contains("expect")) {
             json actual = json::parse(answer.body, nullptr, false);
             ASSERT_FALSE(actual.is_discarded()) << where << ": body is not JSON: " << answer.body;
@@ -178,6 +196,34 @@ private:
                 ADD_FAILURE() << where << "\n  " << problem << "\n  answered: " << actual.dump();
             }
         }
+    }
+
+    static constexpr std::string_view kBoundary = "----tavio-contract-form";
+
+    std::string formBody(const json& form) {
+        json fields = json::object();
+        if (form.contains("fields")) {
+            fields = substituteAll(form["fields"]);
+            if (fields.is_string()) fields = json::parse(fields.get<std::string>());
+        }
+        const json replaced = substituteAll(form.value("set", json::object()));
+        for (const auto& [name, value] : replaced.items()) fields[name] = value;
+        for (const auto& name : form.value("drop", json::array())) fields.erase(name.get<std::string>());
+        std::string out;
+        auto part = [&](const std::string& headers, const std::string& content) {
+            out += "--" + std::string(kBoundary) + "\r\n" + headers + "\r\n\r\n" + content + "\r\n";
+        };
+        for (const auto& [name, value] : fields.items()) {
+            part("Content-Disposition: form-data; name=\"" + name + "\"", value.get<std::string>());
+        }
+        if (form.contains("file")) {
+            json file = substituteAll(form["file"]);
+            std::string headers = "Content-Disposition: form-data; name=\"file\"; filename=\"" +
+                                  file.value("filename", "file") + "\"";
+            if (file.contains("contentType")) headers += "\r\nContent-Type: " + file["contentType"].get<std::string>();
+            part(headers, file.value("content", ""));
+        }
+        return out + "--" + std::string(kBoundary) + "--\r\n";
     }
 
     json substituteAllButSaves(const json& pattern) {
@@ -271,7 +317,9 @@ TEST_P(ContractCase, Plays) {
     auto doc = readFile(ref.file);
     const auto& c = doc["cases"][ref.index];
     SCOPED_TRACE(c.value("name", ref.testName));
-    tavio::testing::TestServer server;
+    tavio::testing::TestServerOptions options;
+    if (c.contains("service")) options.uploadCredentialSeconds = c["service"].value("uploadCredentialSeconds", 900);
+    tavio::testing::TestServer server(options);
     Player player(server);
     std::size_t number = 0;
     for (const auto& step : c.at("steps")) {

@@ -15,10 +15,11 @@ std::optional<std::string> RecordingOutbox::lastCode(const std::string& email, i
     return std::nullopt;
 }
 
-TestServer::TestServer() {
+TestServer::TestServer(TestServerOptions testOptions) {
     // The cheapest Argon2id setting: the tests hash many passwords and check behaviour, not cost.
     service_ = std::make_unique<app::Service>(app::ServiceConfig{
-        .dataDir = ":memory:", .assetsDir = {}, .passwordCost = iam::PasswordCost::minimal(), .outbox = &outbox_});
+        .dataDir = ":memory:", .assetsDir = {}, .passwordCost = iam::PasswordCost::minimal(), .outbox = &outbox_,
+        .uploadCredentialSeconds = testOptions.uploadCredentialSeconds});
     net::ServerOptions options;
     options.port = 0;
     options.threads = 2;

@@ -24,12 +24,17 @@ private:
     std::vector<iam::OutgoingMail> mails_;
 };
 
+struct TestServerOptions {
+    std::int64_t uploadCredentialSeconds = 15 * 60;
+};
+
 class TestServer {
 public:
-    TestServer();
+    explicit TestServer(TestServerOptions options = {});
     ~TestServer();
     std::string origin() const;
     RecordingOutbox& outbox() { return outbox_; }
+    app::Service& service() { return *service_; }
 
 private:
     RecordingOutbox outbox_;

@@ -4,6 +4,7 @@
 import type { PdfPageWriter } from './pdf/page-writer.ts';
 import type { ExportOptions } from './export-options.ts';
 import type { DocStyle } from './style.ts';
+import type { DossierInput, DossierOptions } from './pdf/dossier.ts';
 import type { Margins } from './templates.ts';
 
 export {
@@ -47,6 +48,8 @@ export type { Align, Bookmark, PageFurniture, ParagraphStyle, PdfPageWriter } fr
 export { A4_HEIGHT, A4_WIDTH, mmToPoints } from './pdf/page-constants.ts';
 
 export type { ExportOptions } from './export-options.ts';
+export type { DossierDocument, DossierInput, DossierOptions, DossierParty, DossierSource } from './pdf/dossier.ts';
+export { DOSSIER_UNMERGEABLE_REASON, DOSSIER_UNREADABLE_REASON } from './dossier-texts.ts';
 
 /** Bytes of a .docx file. */
 export async function exportDocx(markdown: string, title: string, style: DocStyle, options: ExportOptions = {}): Promise<Uint8Array> {
@@ -70,4 +73,15 @@ export async function exportPdf(
 export async function createPdfPageWriter(fontBytes: Uint8Array, margins: Margins): Promise<PdfPageWriter> {
   const [writer, font] = await Promise.all([import('./pdf/page-writer.ts'), import('./font/plain-font.ts')]);
   return writer.PdfPageWriter.create(font.plainFont(fontBytes), margins);
+}
+
+/** Bytes of the case dossier PDF (cover, registration table, contents, summary, originals). */
+export async function buildDossier(
+  input: DossierInput,
+  fontBytes: Uint8Array,
+  style: DocStyle,
+  options: DossierOptions = {},
+): Promise<Uint8Array> {
+  const { buildDossier: build } = await import('./pdf/dossier.ts');
+  return build(input, fontBytes, style, options);
 }

@@ -60,7 +60,7 @@ export async function exportPdf(
   return writer.save();
 }
 
-async function writeLogo(writer: PdfPageWriter, style: DocStyle, width: number, height: number): Promise<void> {
+export async function writeLogo(writer: PdfPageWriter, style: DocStyle, width: number, height: number): Promise<void> {
   // A stored logo that is not really a PNG or JPEG is left out rather than failing the export.
   const logo = style.letterhead.logo === '' ? null : decodeImageDataUrl(style.letterhead.logo);
   if (!logo) return;
@@ -102,7 +102,7 @@ async function writeLetterhead(writer: PdfPageWriter, style: DocStyle, date: Dat
 }
 
 /** Lays out the Markdown blocks; inline formatting is not kept in the PDF. */
-class BodyWriter {
+export class BodyWriter {
   constructor(private readonly writer: PdfPageWriter, private readonly layout: EffectiveLayout) {}
 
   private body(indent: number, firstLine: boolean): ParagraphStyle {

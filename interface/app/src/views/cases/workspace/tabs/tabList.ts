@@ -1,4 +1,5 @@
 import { executionTab } from './execution';
+import { materialsTab } from './materials';
 import { overviewTab } from './overview';
 import { partiesTab } from './parties';
 import { recordsTab } from './records';
@@ -9,6 +10,7 @@ import type { WorkspaceTab } from './workspaceTab';
 // Every tab of the case workspace, one line each; the position within the page comes from `order`.
 const registered: WorkspaceTab[] = [
   overviewTab,
+  materialsTab,
   partiesTab,
   recordsTab,
   executionTab,
