@@ -26,7 +26,7 @@ public:
     virtual Response handle(const Request& request) = 0;
     // A sink for requests whose body is taken as it arrives instead of whole (the request
     // has its method, path, query and headers but no body yet); null for ordinary requests.
-    virtual std::unique_ptr<BodySink> streamBody(const Request& /*head*/) { return nullptr; }
+    virtual std::unique_ptr<api::BodySink> streamBody(const Request& /*head*/) { return nullptr; }
 };
 
 struct ServerOptions {

@@ -212,7 +212,7 @@ void Session::onStreamed(beast::error_code ec) {
         }
     } catch (const std::exception& error) {
         std::fprintf(stderr, "tavio-server: unhandled failure: %s\n", error.what());
-        response = Response::json(500, ApiError(500, "INTERNAL_ERROR", "服务暂时不可用，请稍后再试").body().dump());
+        response = Response::json(500, api::ApiError(500, "INTERNAL_ERROR", "服务暂时不可用，请稍后再试").body().dump());
         answered = true;
         keepAlive_ = false;
     }

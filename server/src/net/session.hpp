@@ -54,7 +54,7 @@ private:
     const ServerOptions& options_;
     std::optional<beast::http::request_parser<beast::http::string_body>> parser_;
     std::optional<beast::http::request_parser<beast::http::buffer_body>> streamParser_;
-    std::unique_ptr<BodySink> sink_;
+    std::unique_ptr<api::BodySink> sink_;
     std::unique_ptr<char[]> piece_;
     Request request_;
     std::string remoteAddress_;
