@@ -3,10 +3,10 @@ import { errorText, type JsonRecord } from '@tavio/norvel-api';
 import { useEffect, useState } from 'react';
 import { labelOf, caseTypeLabels, roleListLabels } from '../../../../../frame/cases/codes';
 import { text } from '../../../../../frame/cases/snapshot';
-import { httpFetch, openCasePath, saveCaseFile } from '../../../../../host';
+import { httpFetch } from '../../../../../host';
 import { readKey } from '../../../../../host/storage';
 import { useServices } from '../../../../../session/services';
-import { fetchExportFont } from '../../../../../ui/export-menu/exportFont';
+import { fetchExportFont } from '../../../../../frame/export-menu/exportFont';
 import { toast } from '../../../../../ui/toasts/toasts';
 import { useCaseWorkspace } from '../../workspaceState';
 import { partyRoleLabels, sideLabels } from '../parties/partyCodes';
@@ -15,7 +15,7 @@ import type { Material } from './materialModel';
 
 /** "一键归档": the dossier PDF of the chosen cloud materials, saved through the host. */
 export function DossierDialog({ materials, onClose }: { materials: Material[]; onClose: () => void }) {
-  const { api } = useServices();
+  const { api, local } = useServices();
   const workspace = useCaseWorkspace();
   const [summary, setSummary] = useState<string | null>(null);
   const [selected, setSelected] = useState(() => new Set(materials.map((m) => m.id)));
@@ -76,10 +76,10 @@ export function DossierDialog({ materials, onClose }: { materials: Material[]; o
         documents,
       }, font, style);
       const name = dossierFileName(typeof matter.title === 'string' ? matter.title : null);
-      const saved = await saveCaseFile(workspace.item.sourcePath, name, new Blob([bytes as Uint8Array<ArrayBuffer>], { type: 'application/pdf' }));
+      const saved = await local.saveCaseFile(workspace.item.sourcePath, name, new Blob([bytes as Uint8Array<ArrayBuffer>], { type: 'application/pdf' }));
       toast.success(`已保存「${name}」`, {
         label: '在文件夹中显示',
-        handler: () => void openCasePath(saved, { reveal: true }).catch(() => undefined),
+        handler: () => void local.openCasePath(saved, { reveal: true }).catch(() => undefined),
       });
       onClose();
     } catch (err) {

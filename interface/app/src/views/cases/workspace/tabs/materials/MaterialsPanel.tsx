@@ -2,7 +2,7 @@ import { ActionIcon, Alert, Badge, Button, Group, Menu, Stack, Table, Text, Tool
 import { IconDots, IconFileText } from '@tabler/icons-react';
 import { errorText } from '@tavio/norvel-api';
 import { useRef, useState } from 'react';
-import { isDesktop, saveCaseFile, httpFetch, type LocalFileManifestItem } from '../../../../../host';
+import { httpFetch, type LocalFileManifestItem } from '../../../../../host';
 import { useServices } from '../../../../../session/services';
 import { ConfirmDialog } from '../../../../../ui/dialogs/ConfirmDialog';
 import { toast } from '../../../../../ui/toasts/toasts';
@@ -21,7 +21,8 @@ const placeColor = { 本机: 'gray', 云端: 'brand', '本机 + 云端': 'teal' 
 
 /** "材料": the case folder's files and the matter's cloud materials in one list. */
 export function MaterialsPanel() {
-  const { api } = useServices();
+  const { api, local } = useServices();
+  const desktop = local.kind === 'desktop';
   const workspace = useCaseWorkspace();
   const { matterId, item } = workspace;
   const m = useMaterials(matterId, item.sourcePath);
@@ -106,7 +107,7 @@ export function MaterialsPanel() {
       const { url } = await api.main.files.downloadUrl(material.fileId);
       const answer = await httpFetch(url);
       if (!answer.ok) throw new Error(`下载失败（${answer.status}）`);
-      const saved = await saveCaseFile(item.sourcePath, material.filename, await answer.blob());
+      const saved = await local.saveCaseFile(item.sourcePath, material.filename, await answer.blob());
       toast.success(`已保存到 ${saved}`);
       await m.reloadFolder();
     }, '下载失败');
@@ -260,8 +261,8 @@ export function MaterialsPanel() {
                           <Button size="compact-xs" variant="subtle" onClick={() => void workspace.revealFile(row.local!.relativePath)}>在访达中显示</Button>
                         )}
                         {cloud && !row.local && (
-                          <Tooltip label={isDesktop() ? '下载到本机（有案卷文件夹就存进去，否则存到下载目录）' : '浏览器模式不能写本机文件'}>
-                            <Button size="compact-xs" variant="subtle" disabled={!isDesktop() || running} onClick={() => void download(cloud)}>
+                          <Tooltip label={desktop ? '下载到本机（有案卷文件夹就存进去，否则存到下载目录）' : '浏览器模式不能写本机文件'}>
+                            <Button size="compact-xs" variant="subtle" disabled={!desktop || running} onClick={() => void download(cloud)}>
                               {busy === `download:${cloud.id}` ? '下载中…' : '下载'}
                             </Button>
                           </Tooltip>

@@ -1,5 +1,5 @@
 import { ApiError, type Api, type JsonRecord } from '@tavio/norvel-api';
-import { httpFetch, isDesktop } from '../../../../../host';
+import { httpFetch } from '../../../../../host';
 import { FORMAT_REJECTED, formatMap, INITIAL_FORMATS, uploadType } from './materialModel';
 
 // Uploads to the object store the service names: ask for a credential, post the form, confirm.
@@ -29,7 +29,13 @@ export const BROWSER_CORS_ERROR = '文件上传失败：浏览器读不到对象
 export type UploadPhase = 'credential' | 'upload' | 'confirm';
 
 /** Uploads a file and yields its confirmed record; `onPhase` reports the steps for a progress bar. */
-export async function uploadFile(api: Api, blob: Blob, filename: string, onPhase?: (phase: UploadPhase) => void): Promise<JsonRecord> {
+export async function uploadFile(
+  api: Api,
+  desktop: boolean,
+  blob: Blob,
+  filename: string,
+  onPhase?: (phase: UploadPhase) => void,
+): Promise<JsonRecord> {
   await loadFormats(api);
   const contentType = uploadType(filename, blob.size, formats);
   if (!contentType) throw new Error(FORMAT_REJECTED);
@@ -53,7 +59,7 @@ export async function uploadFile(api: Api, blob: Blob, filename: string, onPhase
     }
   } catch (error) {
     if (error instanceof ApiError) throw error;
-    if (isDesktop()) throw new Error(`文件上传失败：${error instanceof Error ? error.message : String(error)}`);
+    if (desktop) throw new Error(`文件上传失败：${error instanceof Error ? error.message : String(error)}`);
     browserFailure = true;
   }
   onPhase?.('confirm');

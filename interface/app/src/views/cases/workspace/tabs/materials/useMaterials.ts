@@ -1,6 +1,6 @@
 import { errorText, type JsonRecord, type Page } from '@tavio/norvel-api';
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { listCaseFiles, readCaseFile, type LocalFileManifestItem } from '../../../../../host';
+import type { LocalFileManifestItem } from '../../../../../host';
 import { readKey, writeKey } from '../../../../../host/storage';
 import { useServices } from '../../../../../session/services';
 import { isFinal, linkKey, readLinks, toMaterial, type Material } from './materialModel';
@@ -12,7 +12,7 @@ const FOLLOW_INTERVAL_MS = 3000;
 const FOLLOW_LIMIT_MS = 180_000;
 
 export function useMaterials(matterId: string, sourcePath: string | null) {
-  const { api } = useServices();
+  const { api, local } = useServices();
   const [materials, setMaterials] = useState<Material[] | null>(null);
   const [files, setFiles] = useState<LocalFileManifestItem[]>([]);
   const [folderError, setFolderError] = useState<string | null>(null);
@@ -82,12 +82,12 @@ export function useMaterials(matterId: string, sourcePath: string | null) {
       return;
     }
     try {
-      setFiles(await listCaseFiles(sourcePath));
+      setFiles(await local.listCaseFiles(sourcePath));
       setFolderError(null);
     } catch (err) {
       setFolderError(errorText(err, '读取源文件夹失败'));
     }
-  }, [sourcePath]);
+  }, [local, sourcePath]);
 
   useEffect(() => {
     void reloadMaterials();
@@ -111,7 +111,7 @@ export function useMaterials(matterId: string, sourcePath: string | null) {
   /** Uploads a blob and attaches it; yields the material, or "attached" when it already was. */
   const attach = useCallback(
     async (blob: Blob, filename: string): Promise<Material | 'attached'> => {
-      const file = await uploadFile(api, blob, filename);
+      const file = await uploadFile(api, local.kind === 'desktop', blob, filename);
       try {
         return toMaterial(await api.main.materials.attach<JsonRecord>({ containerType: 'matter', containerId: matterId, fileId: String(file.id) }));
       } catch (err) {
@@ -119,18 +119,18 @@ export function useMaterials(matterId: string, sourcePath: string | null) {
         throw err;
       }
     },
-    [api, matterId],
+    [api, local, matterId],
   );
 
   const uploadLocal = useCallback(
     async (file: LocalFileManifestItem): Promise<Material | 'attached'> => {
       if (!sourcePath) throw new Error('没有关联本地文件夹');
-      const blob = await readCaseFile(`${sourcePath}/${file.relativePath}`);
+      const blob = await local.readCaseFile(`${sourcePath}/${file.relativePath}`);
       const result = await attach(blob, file.name);
       if (result !== 'attached') saveLinks({ ...links, [file.relativePath]: result.fileId });
       return result;
     },
-    [attach, links, saveLinks, sourcePath],
+    [attach, links, local, saveLinks, sourcePath],
   );
 
   const forgetLinks = useCallback(
