@@ -113,3 +113,7 @@ void releaseDrawingCaches() {
 }
 
 }  // namespace tavio::testing
+
+// Cairo keeps a few buffers of its PDF and PNG writers for the life of the process, which no
+// call releases; they belong to the drawing library of the fixtures, not to the code under test.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libcairo.so\n"; }
