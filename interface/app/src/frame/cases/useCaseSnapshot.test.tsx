@@ -59,7 +59,8 @@ describe('case snapshot loads', () => {
       answer = await result.current.reload();
     });
     expect(answer).toBeNull();
-    expect(result.current.error).toBe('案件列表加载失败，请重试');
+    // A failure that is not a refusal is tried once more before the screen reports it.
+    await waitFor(() => expect(result.current.error).toBe('案件列表加载失败，请重试'), { timeout: 5000 });
     expect(result.current.snapshot.cases[0]?.id).toBe('kept');
   });
 
