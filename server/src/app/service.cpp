@@ -140,6 +140,12 @@ std::unique_ptr<api::BodySink> Service::streamBody(const api::Request& head) {
 
 files::FileStore& Service::files() { return parts_->files; }
 
+void Service::drainBackgroundWork() {
+    // A file read to the end queues its material's analysis, so the reading drains first.
+    parts_->files.drain();
+    parts_->materials.drain();
+}
+
 api::Response Service::handle(const api::Request& request) {
     if (parts_->router.handles(request.path)) return parts_->router.dispatch(request);
     if (parts_->files.handles(request.path)) return parts_->files.serve(request);

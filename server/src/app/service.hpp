@@ -40,6 +40,9 @@ public:
     // The object store (tests and benchmarks wait on its background work).
     files::FileStore& files();
 
+    // Waits until the background reading of files and the analyses it starts are idle.
+    void drainBackgroundWork();
+
     // The operation of every route served, in the order the families were added.
     std::vector<const api::Operation*> servedOperations() const;
 

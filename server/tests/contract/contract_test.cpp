@@ -14,7 +14,7 @@
 //                        link); "form" posts multipart/form-data: {"fields": object or saved
 //                        JSON text, "set": {...} (added or replaced), "drop": [names],
 //                        "file": {"filename", "contentType", "content"}} with the file last
-//   {"drain": true}      waits until the background text reading is idle
+//   {"drain": true}      waits until the background reading and analysis are idle
 // A case may set "service": {"uploadCredentialSeconds": n}.
 // Strings may use ${name} for saved values. Patterns match objects member by member
 // (other members may exist) and arrays item by item; string patterns: "$any", "$string",
@@ -80,7 +80,7 @@ public:
         if (step.contains("signup")) return signup(step["signup"].get<std::string>());
         if (step.contains("mail")) return mail(step);
         if (step.contains("send")) return send(step);
-        if (step.contains("drain")) return server_.service().files().drain();
+        if (step.contains("drain")) return server_.service().drainBackgroundWork();
         FAIL() << "unknown step " << step.dump();
     }
 
