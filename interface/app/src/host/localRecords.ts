@@ -78,6 +78,11 @@ export interface MatterToLink {
   name: string;
   /** The role label, e.g. "原告代理". */
   role: string;
+  /**
+   * The name of the matter a folder is bound to now, or null when that matter no longer exists
+   * (its folder may then be linked anew).
+   */
+  nameOfMatter: (matterId: string) => Promise<string | null>;
 }
 
 export interface LinkedFolder {

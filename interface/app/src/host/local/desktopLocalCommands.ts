@@ -1,7 +1,7 @@
 import { randomUuid } from '@tavio/norvel-api';
 import { base64ToBytes, bytesToBase64 } from '../base64.ts';
 import type { ImportCommitResult, LocalCase, LocalFileManifestItem, ScanResult } from '../localRecords.ts';
-import { folderCandidate, malformed, type LocalCommands } from './localCommands.ts';
+import { ensureFolderFree, folderCandidate, malformed, type LocalCommands } from './localCommands.ts';
 
 // The desktop program's local commands, through the host. Answers are checked for shape; a
 // host failure is passed on as the host wrote it.
@@ -50,6 +50,7 @@ export function desktopLocalCommands(invoke: HostInvoke): LocalCommands {
     linkCaseFolder: async (matter) => {
       const path = await commands.pickFolder({ directory: true, multiple: false, title: '选择这个案件的案卷文件夹' });
       if (path === null) return null;
+      await ensureFolderFree(path, matter, await commands.listLocalCases());
       const files = await commands.listCaseFiles(path);
       const result = await commands.createLocalCases([folderCandidate(randomUuid(), path, matter, files.length)]);
       const row = result.cases.find((local) => local.sourcePath === path);

@@ -67,7 +67,7 @@ describe('browser mode', () => {
   });
 
   it.each<[string, () => Promise<unknown>, string]>([
-    ['link', () => local.linkCaseFolder({ matterId: 'm', name: 'x', role: '原告代理' }), '浏览器模式不支持关联本地文件夹'],
+    ['link', () => local.linkCaseFolder({ matterId: 'm', name: 'x', role: '原告代理', nameOfMatter: async () => null }), '浏览器模式不支持关联本地文件夹'],
     ['read', () => local.readCaseFile('/cases/a/x.pdf'), '浏览器模式不能读取本机文件，请在桌面壳里操作'],
     ['save', () => local.saveCaseFile(null, 'a.docx', new Blob(['x'])), '浏览器模式不能写本机文件，请在桌面壳里操作'],
   ])('%s is refused', async (_name, call, message) => {
@@ -105,9 +105,12 @@ describe('desktop mode', () => {
     expect(host.invocations[1]).toEqual({ command: 'scan_case_root', args: { rootPath: '/cases' } });
   });
 
+  const nameOfMatter = async (id: string) => (id === 'm-other' ? '甲诉乙' : null);
+
   it('link: registers the chosen folder under the matter and binds it', async () => {
     const host = desktopHost((command, args) => {
       if (command === 'plugin:dialog|open') return '/cases/海岳/';
+      if (command === 'list_local_cases') return [];
       if (command === 'list_case_files') return [{}, {}];
       if (command === 'create_cases') {
         const [sent] = args.candidates as CaseCandidate[];
@@ -115,7 +118,7 @@ describe('desktop mode', () => {
       }
       return null;
     });
-    await expect(local.linkCaseFolder({ matterId: 'm1', name: '海岳案', role: '被告代理' })).resolves.toEqual({
+    await expect(local.linkCaseFolder({ matterId: 'm1', name: '海岳案', role: '被告代理', nameOfMatter })).resolves.toEqual({
       localId: 'existing-row',
       sourcePath: '/cases/海岳/',
       fileCount: 2,
@@ -127,7 +130,27 @@ describe('desktop mode', () => {
 
   it('link: fails when the registry has no row for the folder', async () => {
     desktopHost((command) => (command === 'plugin:dialog|open' ? '/x' : command === 'create_cases' ? { cases: [] } : []));
-    await expect(local.linkCaseFolder({ matterId: 'm1', name: 'n', role: 'r' })).rejects.toThrow('本地登记失败，请重试');
+    await expect(local.linkCaseFolder({ matterId: 'm1', name: 'n', role: 'r', nameOfMatter })).rejects.toThrow('本地登记失败，请重试');
+  });
+
+  it.each([
+    ['another live matter', 'm-other', '这个文件夹已关联到「甲诉乙」，不能再关联到「海岳案」；要改关联，请先在「甲诉乙」里取消关联文件夹'],
+    ['a matter that is gone', 'm-gone', null],
+    ['this matter', 'm1', null],
+  ])('link: a folder bound to %s', async (_name, boundTo, refusal) => {
+    const host = desktopHost((command) => {
+      if (command === 'plugin:dialog|open') return '/cases/海岳';
+      if (command === 'list_local_cases') return [{ id: 'row', sourcePath: '/cases/海岳', cloudCaseId: boundTo }];
+      if (command === 'create_cases') return { cases: [{ id: 'row', sourcePath: '/cases/海岳' }] };
+      return command === 'list_case_files' ? [] : null;
+    });
+    const linking = local.linkCaseFolder({ matterId: 'm1', name: '海岳案', role: '被告代理', nameOfMatter });
+    if (refusal) {
+      await expect(linking).rejects.toThrow(refusal);
+      expect(host.invocations.map((call) => call.command)).toEqual(['plugin:dialog|open', 'list_local_cases']);
+    } else {
+      await expect(linking).resolves.toMatchObject({ localId: 'row' });
+    }
   });
 
   it('read and save carry bytes as base64', async () => {

@@ -60,6 +60,18 @@ export function folderCandidate(id: string, path: string, matter: MatterToLink, 
   };
 }
 
+/**
+ * Refuses a folder that is bound to another matter that still exists: linking it here would
+ * silently take it from that matter.
+ */
+export async function ensureFolderFree(path: string, matter: MatterToLink, registered: readonly LocalCase[]): Promise<void> {
+  const row = registered.find((local) => local.sourcePath === path);
+  if (!row?.cloudCaseId || row.cloudCaseId === matter.matterId) return;
+  const other = await matter.nameOfMatter(row.cloudCaseId);
+  if (other === null) return;
+  throw new Error(`这个文件夹已关联到「${other}」，不能再关联到「${matter.name}」；要改关联，请先在「${other}」里取消关联文件夹`);
+}
+
 function lastPathPart(path: string): string {
   const parts = path.split('/').filter((part) => part !== '');
   return parts.at(-1) ?? path;

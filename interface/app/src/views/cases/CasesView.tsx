@@ -45,6 +45,7 @@ export function CasesView() {
         key={open.item.id}
         item={open.item}
         tracks={snapshot.tracks}
+        cases={snapshot.cases}
         initialTab={open.tab}
         draftId={open.draftId}
         onBack={frame.closeCase}

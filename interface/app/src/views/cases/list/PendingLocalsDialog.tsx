@@ -4,9 +4,9 @@ import { useState } from 'react';
 import { toast } from '../../../ui/toasts/toasts';
 import type { LocalCase } from '../../../host/localRecords';
 import { useServices } from '../../../session/services';
-import { createCloudCaseForLocal, roleMappingOf } from '../model/caseActions';
+import { createCloudCaseForLocal, localRoleChoices, roleMappingOf } from '../../../frame/cases/localCases';
 
-const roleChoices = ['原告代理', '被告代理', '刑事辩护'];
+const roleChoices: string[] = [...localRoleChoices];
 export interface PendingLocalsDialogProps {
   opened: boolean;
   locals: readonly LocalCase[];

@@ -1,12 +1,6 @@
-import type { Api, JsonRecord } from '@tavio/norvel-api';
-import type { LocalCase } from '../../../host/localRecords';
-import { text, type CaseListItem } from '../../../frame/cases/snapshot';
-
-/** What the host's registry commands the case actions need. */
-export interface LocalRegistry {
-  bindCloudCase: (localCaseId: string, cloudCaseId: string) => Promise<void>;
-  deleteLocalCase: (id: string) => Promise<void>;
-}
+import type { Api } from '@tavio/norvel-api';
+import type { LocalRegistry } from '../../../frame/cases/localCases';
+import type { CaseListItem } from '../../../frame/cases/snapshot';
 
 /**
  * Moves the matters into the recycle bin in one call, then removes the local registrations of
@@ -17,53 +11,4 @@ export async function deleteCases(api: Api, registry: LocalRegistry, items: read
   for (const item of items) {
     if (item.localId) await registry.deleteLocalCase(item.localId);
   }
-}
-
-export interface RoleMapping {
-  caseType: 'civil' | 'criminal';
-  role: 'plaintiff' | 'defendant';
-}
-
-/** The matter kind of an old registration's role text; null when it has none. */
-export function roleMappingOf(roleText: string): RoleMapping | null {
-  switch (roleText) {
-    case '原告代理':
-      return { caseType: 'civil', role: 'plaintiff' };
-    case '被告代理':
-      return { caseType: 'civil', role: 'defendant' };
-    case '刑事辩护':
-      return { caseType: 'criminal', role: 'defendant' };
-    default:
-      return null;
-  }
-}
-
-/** Creates the cloud matter of a local registration and binds the two; a failed case number only marks it. */
-export async function createCloudCaseForLocal(
-  api: Api,
-  registry: LocalRegistry,
-  local: LocalCase,
-  mapping: RoleMapping,
-  caseNo?: string,
-): Promise<{ matterId: string; caseNoFailed: boolean }> {
-  const matter = await api.main.createMatter<JsonRecord>({
-    title: local.name,
-    caseType: mapping.caseType,
-    role: mapping.role,
-    causeCode: null,
-    smallClaims: false,
-    foreignRelated: false,
-  });
-  const matterId = text(matter?.id);
-  if (!matterId) throw new Error('云端没有返回新案件');
-  await registry.bindCloudCase(local.id, matterId);
-  let caseNoFailed = false;
-  if (caseNo) {
-    try {
-      await api.main.updateMatter(matterId, { caseNo });
-    } catch {
-      caseNoFailed = true;
-    }
-  }
-  return { matterId, caseNoFailed };
 }

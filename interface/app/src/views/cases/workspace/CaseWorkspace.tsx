@@ -11,6 +11,7 @@ import './workspace.css';
 export interface CaseWorkspaceProps {
   item: CaseListItem;
   tracks: TrackMap;
+  cases: readonly CaseListItem[];
   initialTab: string | null;
   draftId: string | null;
   onBack: () => void;
@@ -18,9 +19,9 @@ export interface CaseWorkspaceProps {
 }
 
 /** The page of one open matter: header, the registered tabs and the process panel. */
-export function CaseWorkspace({ item, tracks, initialTab, draftId, onBack, reloadSnapshot }: CaseWorkspaceProps) {
+export function CaseWorkspace({ item, tracks, cases, initialTab, draftId, onBack, reloadSnapshot }: CaseWorkspaceProps) {
   const [tab, setTab] = useState(() => initialTabKey(workspaceTabs, initialTab, draftId));
-  const workspace = useCaseWorkspaceApi(item, { tracks, reloadSnapshot, close: onBack, openTab: setTab });
+  const workspace = useCaseWorkspaceApi(item, { tracks, cases, reloadSnapshot, close: onBack, openTab: setTab });
 
   return (
     <CaseWorkspaceContext.Provider value={workspace}>

@@ -1,4 +1,4 @@
-import { errorText, type JsonRecord, type Page } from '@tavio/norvel-api';
+import { errorText, isApiError, type JsonRecord, type Page } from '@tavio/norvel-api';
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { toast } from '../../../ui/toasts/toasts';
 import { useServices } from '../../../session/services';
@@ -20,6 +20,8 @@ const noData: CloudData = { detail: null, plan: null, cause: null, tasks: [], re
 
 export interface WorkspaceHooks {
   tracks: TrackMap;
+  /** The matters of the case snapshot, to name the one a folder is bound to. */
+  cases: readonly CaseListItem[];
   reloadSnapshot: () => void;
   /** The page closes and the case list shows (after deletion). */
   close: () => void;
@@ -112,16 +114,31 @@ export function useCaseWorkspaceApi(opened: CaseListItem, hooks: WorkspaceHooks)
     [api, matterId, reload, runAction],
   );
 
+  // The name of the matter a folder is bound to; null when the service no longer has it.
+  const nameOfMatter = useCallback(
+    async (id: string) => {
+      const known = hooksRef.current.cases.find((c) => c.matterId === id);
+      if (known) return known.name;
+      try {
+        return text(matterOf(await api.main.getMatter<JsonRecord>(id)).title) || '另一个案件';
+      } catch (error) {
+        if (isApiError(error) && error.status === 404) return null;
+        throw error;
+      }
+    },
+    [api],
+  );
+
   const linkFolder = useCallback(
     () =>
       runAction(async () => {
-        const linked = await local.linkCaseFolder({ matterId, name: item.name, role: item.roleLabel });
+        const linked = await local.linkCaseFolder({ matterId, name: item.name, role: item.roleLabel, nameOfMatter });
         if (!linked) return;
         setItem((current) => ({ ...current, localId: linked.localId, sourcePath: linked.sourcePath, fileCount: linked.fileCount }));
         toast.success(`已关联文件夹，共 ${linked.fileCount} 个文件`);
         hooksRef.current.reloadSnapshot();
       }),
-    [item.name, item.roleLabel, matterId, runAction],
+    [item.name, item.roleLabel, matterId, nameOfMatter, runAction],
   );
 
   const unlinkFolder = useCallback(

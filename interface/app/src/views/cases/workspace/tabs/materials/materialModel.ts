@@ -1,5 +1,6 @@
 import type { JsonRecord } from '@tavio/norvel-api';
 import type { LocalFileManifestItem } from '../../../../../host/localRecords';
+import { sizeText } from '../../../../../ui/sizeText';
 
 // The materials tab's model: cloud materials as the tab shows them, local files merged with
 // them into rows, and the texts derived from names, sizes, times and analysis errors.
@@ -102,14 +103,7 @@ export function categoryFromName(name: string): string {
   return '其他';
 }
 
-export function sizeText(bytes: number): string {
-  if (!Number.isFinite(bytes) || bytes < 0) return '—';
-  if (bytes === 0) return '0 B';
-  if (bytes < 1024) return `${bytes} B`;
-  if (bytes < 1024 ** 2) return `${Math.floor(bytes / 1024)} KB`;
-  if (bytes < 1024 ** 3) return `${(bytes / 1024 ** 2).toFixed(1)} MB`;
-  return `${(bytes / 1024 ** 3).toFixed(2)} GB`;
-}
+export { sizeText };
 
 /** Age of a modification time in seconds since the epoch. */
 export function ageText(modifiedAt: number | null, nowSeconds: number): string {
