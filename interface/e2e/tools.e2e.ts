@@ -74,7 +74,7 @@ describe('tools', () => {
     await expect.poll(() => card.getByTestId('calc-value').textContent()).toBe('¥120,000');
     expect(await problem.count()).toBe(0);
     await card.getByText('残疾赔偿金（50,000 元 × 20 年 × 10%）').waitFor();
-    expect(await card.getByText('¥100,000', { exact: true }).count()).toBe(1);
+    expect(await card.getByText('¥ 100,000', { exact: true }).count()).toBe(1);
     await page.getByRole('region', { name: '计算依据' }).getByText(/法释〔2022〕14 号/).waitFor();
     expect(pageErrors).toEqual([]);
   });

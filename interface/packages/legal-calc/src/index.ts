@@ -49,15 +49,17 @@ export { coveredHolidayYears, dayStatus, holidayTable, holidayYearCovered, type 
 export { parseAmountInput, parseNumberInput } from './readers/amount.ts';
 export { parseChineseNumber, parseQuantity } from './readers/chinese-number.ts';
 export { parseDateInput } from './readers/date-input.ts';
+export { readField, UNREADABLE_TEXTS, type FieldInput, type FieldReading } from './readers/field-reading.ts';
 export { findDateMention, type DateMention } from './readers/date-mention.ts';
 
 // Fees and interest
 export { acceptanceFee, executionFee, halvedFee, preservationFee } from './fees/court-fees.ts';
-export { delayInterest, simpleInterest } from './fees/interest.ts';
+export { simpleInterest } from './fees/interest.ts';
 export { computeFeeCard, feeTool, PROCEDURE_TYPES, type FeeInputs } from './fees/fee-tool.ts';
 export {
   chosenRatePreset,
   computeInterestCard,
+  DELAYED_PERFORMANCE_CALCULATOR,
   INTEREST_TYPES,
   interestTool,
   RATE_PRESETS,
@@ -91,6 +93,7 @@ export {
   type InputField,
   type LocalTool,
   type ToolId,
+  type ToolPointer,
   type ToolTabs,
   type ToolView,
 } from './tools/form.ts';
@@ -107,6 +110,7 @@ export { chipIndexAfterKey, resolveToolKey, type ToolSelection } from './tools/s
 // Server calculators
 export {
   buildServerForm,
+  scalarInputKind,
   type GroupField,
   type ListField,
   type ScalarField,
@@ -128,7 +132,6 @@ export {
 } from './server/form-values.ts';
 export { collectServerInputs, type CollectedInputs } from './server/collect-inputs.ts';
 export {
-  formatServerAmount,
   readServerCatalogue,
   readServerRunResult,
   serverResultCard,

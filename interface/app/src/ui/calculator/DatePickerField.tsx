@@ -1,49 +1,42 @@
-import { ActionIcon, Button, Popover, TextInput } from '@mantine/core';
+import { ActionIcon, Button, Popover } from '@mantine/core';
 import { IconCalendar, IconChevronLeft, IconChevronRight, IconChevronsLeft, IconChevronsRight } from '@tabler/icons-react';
-import { formatDate, sameDate, todayLocal } from '@tavio/legal-calc';
+import { formatDate, parseDateInput, readField, sameDate, todayLocal } from '@tavio/legal-calc';
 import { useState } from 'react';
-import { chineseDateText, monthGrid, readIsoDate, shiftMonth, WEEK_DAY_NAMES } from './monthGrid';
+import { chineseDateText, monthGrid, shiftMonth, WEEK_DAY_NAMES } from './monthGrid';
+import { TextField } from './TextField';
 
 export interface DatePickerFieldProps {
   label: string;
-  /** "YYYY-MM-DD", or empty. */
+  /** The text as typed, or "YYYY-MM-DD" after a pick from the calendar. */
   value: string;
   onChange: (value: string) => void;
 }
 
-/** A date chosen from a calendar (no typed input); the value is "YYYY-MM-DD". */
+/**
+ * A date typed the way lawyers write them ("2019-3-5", "2019年3月5日", "20190305", "今天"),
+ * or picked from the calendar behind the button at the field's end. Under the field: the
+ * date as read with its weekday, or why the text is not a date.
+ */
 export function DatePickerField({ label, value, onChange }: DatePickerFieldProps) {
-  const chosen = readIsoDate(value);
-  const [opened, setOpened] = useState(false);
   const today = todayLocal();
+  const chosen = parseDateInput(value, today);
+  const [opened, setOpened] = useState(false);
   const start = chosen ?? today;
   const [shown, setShown] = useState({ year: start.y, month: start.m });
 
   const open = () => {
-    const at = readIsoDate(value) ?? todayLocal();
+    const at = chosen ?? today;
     setShown({ year: at.y, month: at.m });
     setOpened(true);
   };
   const move = (step: number) => setShown((current) => shiftMonth(current.year, current.month, step));
 
-  return (
-    <Popover opened={opened} onChange={setOpened} position="bottom-start" shadow="md" trapFocus>
+  const calendar = (
+    <Popover opened={opened} onChange={setOpened} position="bottom-end" shadow="md" trapFocus>
       <Popover.Target>
-        <TextInput
-          className="calc-field"
-          label={label}
-          readOnly
-          value={chosen ? chineseDateText(chosen) : ''}
-          placeholder="选择日期"
-          onClick={open}
-          onKeyDown={(event) => {
-            if (event.key === 'Enter' || event.key === ' ' || event.key === 'ArrowDown') {
-              event.preventDefault();
-              open();
-            }
-          }}
-          rightSection={<IconCalendar size={16} stroke={1.6} aria-hidden />}
-        />
+        <ActionIcon variant="subtle" color="gray" aria-label={`从日历选择${label}`} onClick={() => (opened ? setOpened(false) : open())}>
+          <IconCalendar size={16} stroke={1.6} />
+        </ActionIcon>
       </Popover.Target>
       <Popover.Dropdown className="calc-calendar">
         <div className="calc-calendar-head">
@@ -104,5 +97,15 @@ export function DatePickerField({ label, value, onChange }: DatePickerFieldProps
         </Button>
       </Popover.Dropdown>
     </Popover>
+  );
+  return (
+    <TextField
+      label={label}
+      value={value}
+      onChange={onChange}
+      placeholder="2025-9-18 或 2025年9月18日"
+      reading={readField('date', value, today)}
+      action={calendar}
+    />
   );
 }

@@ -1,12 +1,13 @@
 import { Badge } from '@mantine/core';
 import { IconHourglassLow } from '@tabler/icons-react';
 import type { ResultCard } from '@tavio/legal-calc';
+import type { Ref } from 'react';
 
 /** The result of a calculator: the hint while there is no value, else the value with its rows. */
-export function ResultCardView({ card }: { card: ResultCard }) {
+export function ResultCardView({ card, ref }: { card: ResultCard; ref?: Ref<HTMLElement> }) {
   if (card.value === null) {
     return (
-      <section className="calc-result" aria-label={card.label} data-waiting="">
+      <section ref={ref} className="calc-result" aria-label={card.label} data-waiting="">
         <div className="calc-result-label">{card.label}</div>
         <div className="calc-result-wait">
           <IconHourglassLow size={16} stroke={1.6} aria-hidden />
@@ -16,7 +17,7 @@ export function ResultCardView({ card }: { card: ResultCard }) {
     );
   }
   return (
-    <section className="calc-result" aria-label={card.label}>
+    <section ref={ref} className="calc-result" aria-label={card.label}>
       <div className="calc-result-head">
         <span className="calc-result-label">{card.label}</span>
         {card.chip && (

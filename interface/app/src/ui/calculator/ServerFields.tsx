@@ -2,6 +2,9 @@ import { ActionIcon, Button, Switch } from '@mantine/core';
 import { IconPlus, IconTrash } from '@tabler/icons-react';
 import {
   defaultScalarValues,
+  readField,
+  scalarInputKind,
+  todayLocal,
   type GroupField,
   type GroupValue,
   type ListField,
@@ -69,15 +72,17 @@ function ScalarInput({ field, value, onChange }: { field: ScalarField; value: Sc
       </div>
     );
   }
-  const numeric = field.kind === 'number' || field.kind === 'integer';
+  const input = scalarInputKind(field);
+  const money = input === 'amount';
   return (
     <div className="calc-field-slot">
       <TextField
         label={label}
         value={text}
         onChange={onChange}
-        placeholder={numeric ? '0' : undefined}
-        prefix={field.label.endsWith('（元）') ? '¥' : undefined}
+        placeholder={money || input === 'number' ? '0' : undefined}
+        prefix={money ? '¥' : undefined}
+        reading={money ? readField('amount', text, todayLocal()) : undefined}
       />
     </div>
   );

@@ -62,7 +62,7 @@ describe('calendar', () => {
     expect(shiftMonth(2026, 3, -12)).toEqual({ year: 2025, month: 3 });
   });
 
-  it('picks a day as YYYY-MM-DD and shows it in Chinese', async () => {
+  it('takes a typed date or a day picked from the calendar', async () => {
     const user = userEvent.setup();
     function Picker() {
       const [value, setValue] = useState('2026-01-31');
@@ -79,13 +79,28 @@ describe('calendar', () => {
       </MantineProvider>,
     );
     const input = screen.getByLabelText('履行日') as HTMLInputElement;
-    expect(input.value).toBe('2026年1月31日');
-    expect(input.readOnly).toBe(true);
-    await user.click(input);
+    expect(input.value).toBe('2026-01-31');
+    expect(screen.getByText('周六')).toBeTruthy();
+    await user.click(screen.getByRole('button', { name: '从日历选择履行日' }));
     await user.click(await screen.findByRole('button', { name: '下个月' }));
     expect(screen.getByText('2026年2月')).toBeTruthy();
     await user.click(screen.getByRole('button', { name: '2026年2月28日' }));
     expect(screen.getByRole('status', { hidden: true }).textContent).toBe('2026-02-28');
-    expect(input.value).toBe('2026年2月28日');
+    expect(input.value).toBe('2026-02-28');
+
+    for (const [typed, reading] of [
+      ['2019年3月5日', '2019-03-05 周二'],
+      ['20190305', '2019-03-05 周二'],
+      ['2019.3.5', '2019-03-05 周二'],
+      ['2019-2-30', '无法识别为日期，可写 2025-9-18、2025年9月18日、20250918 或 今天'],
+    ]) {
+      fireEvent.change(input, { target: { value: typed } });
+      expect(screen.getByRole('status', { hidden: true }).textContent).toBe(typed);
+      expect(screen.getByText(reading!)).toBeTruthy();
+    }
+    // The calendar opens on the month of the typed date.
+    fireEvent.change(input, { target: { value: '2019年3月5日' } });
+    await user.click(screen.getByRole('button', { name: '从日历选择履行日' }));
+    expect(await screen.findByText('2019年3月')).toBeTruthy();
   });
 });

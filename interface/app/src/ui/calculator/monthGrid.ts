@@ -21,10 +21,4 @@ export function shiftMonth(year: number, month: number, step: number): { year: n
   return { year: Math.floor(index / 12), month: (index % 12) + 1 };
 }
 
-/** "YYYY-MM-DD" into a date, or null. */
-export function readIsoDate(text: string): CalendarDate | null {
-  const match = /^(\d{4})-(\d{2})-(\d{2})$/.exec(text);
-  return match ? makeDate(Number(match[1]), Number(match[2]), Number(match[3])) : null;
-}
-
 export const chineseDateText = ({ y, m, d }: CalendarDate): string => `${y}年${m}月${d}日`;

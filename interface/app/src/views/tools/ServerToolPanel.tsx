@@ -10,7 +10,7 @@ import {
   type ServerFormValues,
   type ServerRunResult,
 } from '@tavio/legal-calc';
-import { useMemo, useRef, useState } from 'react';
+import { useEffect, useMemo, useRef, useState } from 'react';
 import { ServerFields, ToolLayout } from '../../ui/calculator';
 import { useServices } from '../../session/services';
 
@@ -26,6 +26,12 @@ export function ServerToolPanel({ calculator }: { calculator: ServerCalculator }
   const [error, setError] = useState<string | null>(null);
   const [running, setRunning] = useState(false);
   const latest = useRef(0);
+  const resultCard = useRef<HTMLElement>(null);
+
+  // On a long form the result sits out of sight: bring each new result into view.
+  useEffect(() => {
+    if (result) resultCard.current?.scrollIntoView?.({ block: 'nearest', behavior: 'smooth' });
+  }, [result]);
 
   const compute = async () => {
     const collected = collectServerInputs(fields, values);
@@ -67,5 +73,13 @@ export function ServerToolPanel({ calculator }: { calculator: ServerCalculator }
       </div>
     </>
   );
-  return <ToolLayout layout="page" kicker={calculator.label} card={serverResultCard(calculator, result)} inputs={inputs} />;
+  return (
+    <ToolLayout
+      layout="page"
+      kicker={calculator.label}
+      card={serverResultCard(calculator, result)}
+      inputs={inputs}
+      resultRef={resultCard}
+    />
+  );
 }

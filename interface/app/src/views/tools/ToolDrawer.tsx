@@ -1,7 +1,7 @@
 import { Drawer } from '@mantine/core';
 import { findLocalTool, LOCAL_TOOLS, TOOLS_DIRECTORY_TEXTS as T } from '@tavio/legal-calc';
-import { useViewIntent } from '../../frame';
-import { openToolAction } from './intents';
+import { useFrame, useViewIntent } from '../../frame';
+import { openToolAction, showToolAction } from './intents';
 import { LocalToolPanel } from './LocalToolPanel';
 import { useLocalToolValues } from './useLocalToolValues';
 import { useToolDrawer, type ToolDrawerState } from './useToolDrawer';
@@ -32,13 +32,14 @@ export function ToolDrawer({ drawer }: { drawer: ToolDrawerState }) {
     >
       <div className="tools-drawer-line">{T.drawerLine}</div>
       {/* Mounted only while open, so the inputs last as long as the drawer stays open. */}
-      {drawer.opened && <DrawerBody toolId={tool.id} />}
+      {drawer.opened && <DrawerBody toolId={tool.id} onLeave={drawer.close} />}
     </Drawer>
   );
 }
 
-function DrawerBody({ toolId }: { toolId: string }) {
+function DrawerBody({ toolId, onLeave }: { toolId: string; onLeave: () => void }) {
   const values = useLocalToolValues();
+  const { send } = useFrame();
   const tool = findLocalTool(toolId)!;
   return (
     <LocalToolPanel
@@ -47,6 +48,11 @@ function DrawerBody({ toolId }: { toolId: string }) {
       layout="drawer"
       values={values.valuesOf(tool)}
       onChange={(key, value) => values.change(tool, key, value)}
+      onShowTool={(key) => {
+        // Another calculator opens in the tools view, in place of the drawer.
+        onLeave();
+        send('tools', showToolAction, key);
+      }}
     />
   );
 }

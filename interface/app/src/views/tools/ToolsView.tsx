@@ -40,6 +40,7 @@ export function ToolsView() {
               layout="page"
               values={localValues.valuesOf(selection.tool)}
               onChange={(field, value) => localValues.change(selection.tool, field, value)}
+              onShowTool={setKey}
             />
           </>
         )}

@@ -75,6 +75,13 @@ describe('tools view', () => {
     expect(value()).toBe('¥50');
     fireEvent.change(amount, { target: { value: '10万' } });
     expect(value()).toBe('¥2,300');
+    expect(screen.getByText('¥ 100,000')).toBeTruthy();
+    fireEvent.change(amount, { target: { value: '壹拾万元' } });
+    expect(value()).toBe('¥2,300');
+    fireEvent.change(amount, { target: { value: '壹拾万元x' } });
+    expect(value()).toBeNull();
+    expect(screen.getByText('无法识别为金额，可写 150000、15万 或 壹拾伍万元整')).toBeTruthy();
+    fireEvent.change(amount, { target: { value: '10万' } });
 
     const nav = within(pane).getByRole('navigation', { name: '工具目录' });
     await user.click(within(nav).getByRole('button', { name: /利息计算/ }));
@@ -82,6 +89,18 @@ describe('tools view', () => {
     await user.click(within(nav).getByRole('button', { name: /诉讼费计算/ }));
     expect((screen.getByLabelText('争议标的额') as HTMLInputElement).value).toBe('10万');
     expect(value()).toBe('¥2,300');
+  });
+
+  it('sends delayed-performance interest to the one calculator that computes it', async () => {
+    const user = userEvent.setup();
+    const delayed = { id: 'delayed-performance', label: '迟延履行利息', basis: '法释〔2014〕8 号', inputSchema: { properties: {} } };
+    await renderView({ list: async () => [delayed], run: vi.fn() });
+    await user.click(within(screen.getByRole('region', { name: '财务计算' })).getByRole('button', { name: /利息计算/ }));
+    await user.click(screen.getByRole('radio', { name: '迟延履行利息' }));
+    expect(screen.queryByLabelText('本金')).toBeNull();
+    await user.click(screen.getByRole('button', { name: '打开「迟延履行利息」计算器' }));
+    expect(await screen.findByRole('heading', { name: '迟延履行利息' })).toBeTruthy();
+    expect(screen.getByText('按现行法规与费率计算')).toBeTruthy();
   });
 
   it('checks a server form before sending, shows the result, and clears it when a run fails', async () => {
@@ -100,10 +119,12 @@ describe('tools view', () => {
     const compute = () => user.click(screen.getByRole('button', { name: '计算' }));
     const problem = () => screen.getByRole('alert').textContent;
 
-    fireEvent.change(screen.getByLabelText('本金（元）'), { target: { value: 'abc' } });
+    fireEvent.change(screen.getByLabelText('本金（元）'), { target: { value: '壹仟元x' } });
+    expect(screen.getByText('无法识别为金额，可写 150000、15万 或 壹拾伍万元整')).toBeTruthy();
     await compute();
-    expect(problem()).toBe('请填写「本金（元）」');
-    fireEvent.change(screen.getByLabelText('本金（元）'), { target: { value: ' 1000 ' } });
+    expect(problem()).toBe('「本金（元）」无法识别为金额，可写 150000、15万 或 壹拾伍万元整');
+    fireEvent.change(screen.getByLabelText('本金（元）'), { target: { value: '壹仟元整' } });
+    expect(screen.getByText('¥ 1,000')).toBeTruthy();
     await compute();
     expect(problem()).toBe('请填写「年利率（%）」');
     fireEvent.change(screen.getByLabelText('年利率（%）'), { target: { value: '3' } });
@@ -115,15 +136,21 @@ describe('tools view', () => {
 
     await user.click(screen.getByRole('button', { name: '添加一项' }));
     expect(screen.getByText('分次履行 1')).toBeTruthy();
+    // Dates are typed as written, and read back with their weekday.
+    fireEvent.change(screen.getByLabelText('履行日（可不填）'), { target: { value: '2025年9月18日' } });
+    expect(screen.getByText('2025-09-18 周四')).toBeTruthy();
     await user.click(screen.getByRole('button', { name: '删除第 1 项' }));
     expect(screen.queryByText('分次履行 1')).toBeNull();
 
+    const scrolled = vi.spyOn(HTMLElement.prototype, 'scrollIntoView');
     await compute();
     expect(run).toHaveBeenCalledWith('loan', { principal: 1000, rate: { kind: 'fixed', annualRate: 3 } });
-    await waitFor(() => expect(value()).toBe('¥1,234.5'));
+    // The same money format as the local tools, and the result brought into view.
+    await waitFor(() => expect(value()).toBe('¥1,234.50'));
+    expect(scrolled.mock.contexts).toContain(screen.getByRole('region', { name: '借款利息' }));
     expect(screen.getByText('第一步；第二步')).toBeTruthy();
     expect(screen.getByText('利息（年利率 3%）')).toBeTruthy();
-    expect(screen.getByText('¥1,234.5')).toBeTruthy();
+    expect(screen.getByText('¥ 1,234.50')).toBeTruthy();
     expect(screen.queryByRole('alert')).toBeNull();
 
     await compute();

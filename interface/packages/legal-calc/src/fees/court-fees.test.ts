@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { acceptanceFee, executionFee, halvedFee, preservationFee } from './court-fees.ts';
-import { delayInterest, simpleInterest } from './interest.ts';
+import { simpleInterest } from './interest.ts';
 
 describe('acceptanceFee', () => {
   it.each<[number, number]>([
@@ -72,9 +72,8 @@ describe('executionFee', () => {
 });
 
 describe('interest', () => {
-  it('charges simple interest per 365 days and delayed interest per day', () => {
+  it('charges simple interest per 365 days', () => {
     expect(simpleInterest(100_000, 3, 364)).toBeCloseTo(2991.7808, 4);
-    expect(delayInterest(100_000, 100)).toBeCloseTo(1750, 9);
   });
 
   it.each<[number, number, number]>([
@@ -84,6 +83,5 @@ describe('interest', () => {
     [-100, 3, 10],
   ])('is zero when an input is not positive (%d, %d%%, %d days)', (principal, rate, days) => {
     expect(simpleInterest(principal, rate, days)).toBe(0);
-    if (rate > 0) expect(delayInterest(principal, days)).toBe(0);
   });
 });

@@ -5,7 +5,7 @@ import { formatCount, formatYuan, yuanText } from '../money/money.ts';
 import { parseAmountInput } from '../readers/amount.ts';
 import { parseDateInput } from '../readers/date-input.ts';
 import { setValue, valueOf, type FormValues, type LocalTool } from '../tools/form.ts';
-import { delayInterest, simpleInterest } from './interest.ts';
+import { simpleInterest } from './interest.ts';
 import { MAX_AMOUNT } from './limits.ts';
 
 export const INTEREST_TYPES = ['普通利息', '迟延履行利息'] as const;
@@ -29,6 +29,14 @@ export const INTEREST_NOTE =
 
 const FILL_HINT = '填齐金额与起止日期后自动计算（单利，计头不计尾）';
 
+/**
+ * Delayed-performance interest has one calculator, the service's, which also takes part
+ * payments and counts in fen as the execution ledger does; this tool points there.
+ */
+export const DELAYED_PERFORMANCE_CALCULATOR = 'delayed-performance';
+const DELAYED_LABEL = '加倍部分债务利息';
+const DELAYED_HINT = '迟延履行期间的债务利息在「迟延履行利息」计算器中计算：自履行期间届满次日起算，可逐笔录入分次履行。';
+
 export interface InterestInputs {
   type: string;
   amount: string;
@@ -39,10 +47,10 @@ export interface InterestInputs {
 
 const isDelayed = (type: string): boolean => type === INTEREST_TYPES[1];
 
-/** The "利息计算" result; days count the start day and not the end day. */
+/** The "利息计算" result for ordinary interest; days count the start day and not the end day. */
 export function computeInterestCard(inputs: InterestInputs, today: CalendarDate): ResultCard {
-  const delayed = isDelayed(inputs.type);
-  const label = delayed ? '加倍部分债务利息' : '利息';
+  if (isDelayed(inputs.type)) return waitingCard(DELAYED_LABEL, DELAYED_HINT, INTEREST_NOTE);
+  const label = '利息';
   const amount = parseAmountInput(inputs.amount);
   if (amount === null || amount <= 0) return waitingCard(label, FILL_HINT, INTEREST_NOTE);
   if (amount > MAX_AMOUNT) return waitingCard(label, '金额过大，请核对本金', INTEREST_NOTE);
@@ -51,24 +59,16 @@ export function computeInterestCard(inputs: InterestInputs, today: CalendarDate)
   const days = start && end ? daysBetween(start, end) : 0;
   if (days <= 0) return waitingCard(label, FILL_HINT, INTEREST_NOTE);
 
-  let interest;
-  let hint;
-  if (delayed) {
-    interest = delayInterest(amount, days);
-    hint = `${yuanText(amount)} × 日万分之一点七五 × ${days} 天`;
-  } else {
-    // The rate is read like an amount, so "万" would multiply it too.
-    const rate = parseAmountInput(inputs.rate);
-    if (rate === null || rate <= 0) return waitingCard(label, '填写有效的年利率（%）后自动计算', INTEREST_NOTE);
-    interest = simpleInterest(amount, rate, days);
-    hint = `${yuanText(amount)} × ${formatCount(rate, 6)}% × ${days} 天 / 365`;
-  }
+  // The rate is read like an amount, so "万" would multiply it too.
+  const rate = parseAmountInput(inputs.rate);
+  if (rate === null || rate <= 0) return waitingCard(label, '填写有效的年利率（%）后自动计算', INTEREST_NOTE);
+  const interest = simpleInterest(amount, rate, days);
   return {
     label,
     value: formatYuan(interest),
     prefix: '¥',
     chip: `${days} 天`,
-    hint,
+    hint: `${yuanText(amount)} × ${formatCount(rate, 6)}% × ${days} 天 / 365`,
     rows: [{ label: '本息合计', value: yuanText(amount + interest) }],
     note: INTEREST_NOTE,
   };
@@ -95,40 +95,37 @@ export const interestTool: LocalTool = {
   },
   view(values, today) {
     const type = valueOf(values, 'type');
-    const delayed = isDelayed(type);
+    const typeChips = { type: 'chips', key: 'type', label: '利息类型', options: INTEREST_TYPES, chosen: type } as const;
+    const card = computeInterestCard(
+      { type, amount: valueOf(values, 'amount'), rate: valueOf(values, 'rate'), start: valueOf(values, 'start'), end: valueOf(values, 'end') },
+      today,
+    );
+    if (isDelayed(type)) {
+      return {
+        kicker: '迟延履行期间',
+        fields: [typeChips],
+        card,
+        pointer: { label: '打开「迟延履行利息」计算器', serverCalculator: DELAYED_PERFORMANCE_CALCULATOR },
+      };
+    }
     const rateText = valueOf(values, 'rate');
     return {
-      kicker: delayed ? '迟延履行期间' : '按年利率计息',
+      kicker: '按年利率计息',
       fields: [
-        { type: 'chips', key: 'type', label: '利息类型', options: INTEREST_TYPES, chosen: type },
+        typeChips,
+        { type: 'input', key: 'amount', label: '本金', input: 'amount', placeholder: '100000 或 10万', prefix: '¥', suffix: '元' },
+        { type: 'input', key: 'rate', label: '年利率', input: 'amount', placeholder: '3.0', suffix: '%' },
         {
-          type: 'input',
-          key: 'amount',
-          label: delayed ? '未履行金额' : '本金',
-          input: 'amount',
-          placeholder: '100000 或 10万',
-          prefix: '¥',
-          suffix: '元',
+          type: 'chips',
+          key: 'ratePreset',
+          label: '常用利率（LPR 为示意值，请以计算日当期公布的报价为准）',
+          options: RATE_PRESETS.map((p) => p.label),
+          chosen: chosenRatePreset(rateText)?.label ?? null,
         },
-        ...(delayed
-          ? []
-          : [
-              { type: 'input', key: 'rate', label: '年利率', input: 'amount', placeholder: '3.0', suffix: '%' } as const,
-              {
-                type: 'chips',
-                key: 'ratePreset',
-                label: '常用利率（LPR 为示意值，请以计算日当期公布的报价为准）',
-                options: RATE_PRESETS.map((p) => p.label),
-                chosen: chosenRatePreset(rateText)?.label ?? null,
-              } as const,
-            ]),
         { type: 'input', key: 'start', label: '起息日', input: 'date', placeholder: '2026-01-01', half: true },
         { type: 'input', key: 'end', label: '止息日', input: 'date', placeholder: '今天', half: true },
       ],
-      card: computeInterestCard(
-        { type, amount: valueOf(values, 'amount'), rate: rateText, start: valueOf(values, 'start'), end: valueOf(values, 'end') },
-        today,
-      ),
+      card,
     };
   },
 };

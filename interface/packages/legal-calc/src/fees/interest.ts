@@ -5,9 +5,3 @@ export function simpleInterest(principal: number, annualRatePercent: number, day
   if (!(principal > 0 && annualRatePercent > 0 && days > 0)) return yuan(0);
   return yuan((((principal * annualRatePercent) / 100) * days) / 365);
 }
-
-/** Doubled interest for delayed performance: 1.75 per ten thousand per day; 0 when P or d ≤ 0. */
-export function delayInterest(amount: number, days: number): Yuan {
-  if (!(amount > 0 && days > 0)) return yuan(0);
-  return yuan(0.000175 * amount * days);
-}

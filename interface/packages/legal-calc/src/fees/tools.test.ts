@@ -43,9 +43,8 @@ describe('利息计算', () => {
     expect(card.rows).toEqual([{ label: '本息合计', value: '¥ 102,991.78' }]);
   });
 
-  it('charges delayed interest per day on the unpaid amount', () => {
-    const card = computeInterestCard({ ...ordinary, type: '迟延履行利息', rate: '', end: '2026-04-11' }, today);
-    expect(card).toMatchObject({ label: '加倍部分债务利息', value: '1,750', chip: '100 天' });
+  it('reads an amount written in capital figures', () => {
+    expect(computeInterestCard({ ...ordinary, amount: '壹拾万元整' }, today)).toMatchObject({ value: '2,991.78' });
   });
 
   it.each<[Partial<InterestInputs>, string]>([
@@ -71,10 +70,12 @@ describe('利息计算', () => {
     expect(chosenPreset(interestTool.change(picked, 'rate', '5'))).toMatchObject({ chosen: null });
   });
 
-  it('drops the rate inputs and relabels the amount for delayed interest', () => {
-    const values = interestTool.change(interestTool.initialValues(), 'type', '迟延履行利息');
+  it('leaves delayed-performance interest to the one calculator that computes it', () => {
+    const values = interestTool.change({ ...interestTool.initialValues(), amount: '100000', start: '2026-01-01', end: '2026-04-11' }, 'type', '迟延履行利息');
     const view = interestTool.view(values, today);
     expect(view.kicker).toBe('迟延履行期间');
-    expect(view.fields.map((f) => f.label)).toEqual(['利息类型', '未履行金额', '起息日', '止息日']);
+    expect(view.fields.map((f) => f.label)).toEqual(['利息类型']);
+    expect(view.card).toMatchObject({ label: '加倍部分债务利息', value: null });
+    expect(view.pointer).toEqual({ label: '打开「迟延履行利息」计算器', serverCalculator: 'delayed-performance' });
   });
 });

@@ -8,7 +8,12 @@ import {
   type ServerFormValues,
   type VariantValue,
 } from './form-values.ts';
-import type { ScalarField, ServerField, VariantField } from './schema-form.ts';
+import { todayLocal, type CalendarDate } from '../dates/calendar-date.ts';
+import { formatDate } from '../dates/format.ts';
+import { parseAmountInput } from '../readers/amount.ts';
+import { parseDateInput } from '../readers/date-input.ts';
+import { UNREADABLE_TEXTS } from '../readers/field-reading.ts';
+import { scalarInputKind, type ScalarField, type ServerField, type VariantField } from './schema-form.ts';
 
 export type CollectedInputs =
   | { readonly ok: true; readonly inputs: Record<string, unknown> }
@@ -24,59 +29,78 @@ const isRecord = (value: unknown): value is Record<string, unknown> =>
 
 const scalarValuesOf = (value: unknown): ScalarValues => (isRecord(value) ? (value as ScalarValues) : {});
 
-/** A scalar's value to send, or undefined when it counts as missing. */
-function scalarInput(field: ScalarField, value: ScalarValue | undefined): string | number | boolean | undefined {
+/** A scalar's value to send; undefined when it counts as missing; a refusal when it cannot be read. */
+type ScalarReading = string | number | boolean | undefined | { readonly refused: string };
+
+function readScalar(field: ScalarField, value: ScalarValue | undefined, today: CalendarDate): ScalarReading {
   if (field.kind === 'boolean') return typeof value === 'boolean' ? value : value === 'true';
   const trimmed = typeof value === 'string' ? value.trim() : '';
   if (trimmed === '') return undefined;
-  if (field.kind === 'number' || field.kind === 'integer') {
-    const number = Number(trimmed);
-    return Number.isFinite(number) ? number : undefined;
+  switch (scalarInputKind(field)) {
+    case 'amount': {
+      // Money is read as the local tools read it: "15万", "1,500", "壹万伍仟元整".
+      const amount = parseAmountInput(trimmed);
+      return amount === null ? { refused: UNREADABLE_TEXTS.amount } : amount;
+    }
+    case 'date': {
+      const date = parseDateInput(trimmed, today);
+      return date === null ? { refused: UNREADABLE_TEXTS.date } : formatDate(date);
+    }
+    case 'number': {
+      const number = Number(trimmed);
+      return Number.isFinite(number) ? number : undefined;
+    }
+    default:
+      return trimmed;
   }
-  return trimmed;
 }
 
-/** Collects scalars into `target`; a missing required one is named `labelPrefix + label`. */
+/** Puts a scalar's value into `target`; a problem names the field as `labelPrefix + label`. */
+function collectScalar(field: ScalarField, value: ScalarValue | undefined, target: Record<string, unknown>, labelPrefix: string, today: CalendarDate): Problem {
+  const reading = readScalar(field, value, today);
+  if (typeof reading === 'object') return `「${labelPrefix}${field.label}」${reading.refused}`;
+  if (reading !== undefined) target[field.key] = reading;
+  else if (field.required) return missing(labelPrefix + field.label);
+  return null;
+}
+
+/** Collects scalars into `target`, stopping at the first problem. */
 function collectScalars(
   fields: readonly ScalarField[],
   values: ScalarValues,
   target: Record<string, unknown>,
+  today: CalendarDate,
   labelPrefix = '',
 ): Problem {
   for (const field of fields) {
-    const input = scalarInput(field, values[field.key]);
-    if (input !== undefined) target[field.key] = input;
-    else if (field.required) return missing(labelPrefix + field.label);
+    const problem = collectScalar(field, values[field.key], target, labelPrefix, today);
+    if (problem) return problem;
   }
   return null;
 }
 
-function collectVariant(field: VariantField, value: ServerFieldValue | undefined, inputs: Record<string, unknown>): Problem {
+function collectVariant(field: VariantField, value: ServerFieldValue | undefined, inputs: Record<string, unknown>, today: CalendarDate): Problem {
   const chosen = isRecord(value) ? (value as Partial<VariantValue>) : {};
   const variant = field.variants.find((v) => v.kind === chosen.kind) ?? field.variants[0]!;
   const values = chosen.kind === variant.kind ? scalarValuesOf(chosen.values) : defaultScalarValues(variant.fields);
   const collected: Record<string, unknown> = { kind: variant.kind };
-  const problem = collectScalars(variant.fields, values, collected);
+  const problem = collectScalars(variant.fields, values, collected, today);
   inputs[field.key] = collected;
   return problem;
 }
 
-function collectField(field: ServerField, value: ServerFieldValue | undefined, inputs: Record<string, unknown>): Problem {
+function collectField(field: ServerField, value: ServerFieldValue | undefined, inputs: Record<string, unknown>, today: CalendarDate): Problem {
   switch (field.shape) {
-    case 'scalar': {
-      const input = scalarInput(field, typeof value === 'string' || typeof value === 'boolean' ? value : undefined);
-      if (input !== undefined) inputs[field.key] = input;
-      else if (field.required) return missing(field.label);
-      return null;
-    }
+    case 'scalar':
+      return collectScalar(field, typeof value === 'string' || typeof value === 'boolean' ? value : undefined, inputs, '', today);
     case 'variant':
-      return collectVariant(field, value, inputs);
+      return collectVariant(field, value, inputs, today);
     case 'group': {
       const group = isRecord(value) ? (value as Partial<GroupValue>) : {};
       if (group.enabled !== true) return field.required ? missing(field.label) : null;
       const collected: Record<string, unknown> = {};
       inputs[field.key] = collected;
-      return collectScalars(field.fields, scalarValuesOf(group.values), collected, `${field.label} · `);
+      return collectScalars(field.fields, scalarValuesOf(group.values), collected, today, `${field.label} · `);
     }
     case 'list': {
       const items: ListValue = Array.isArray(value) ? (value as ListValue) : [];
@@ -86,7 +110,7 @@ function collectField(field: ServerField, value: ServerFieldValue | undefined, i
       for (const [index, item] of items.entries()) {
         const entry: Record<string, unknown> = {};
         collected.push(entry);
-        const problem = collectScalars(field.fields, scalarValuesOf(item), entry, `${field.label} ${index + 1} · `);
+        const problem = collectScalars(field.fields, scalarValuesOf(item), entry, today, `${field.label} ${index + 1} · `);
         if (problem) return problem;
       }
       return null;
@@ -94,11 +118,15 @@ function collectField(field: ServerField, value: ServerFieldValue | undefined, i
   }
 }
 
-/** Checks the form field by field; the first problem stops and is returned as the message. */
-export function collectServerInputs(fields: readonly ServerField[], values: ServerFormValues): CollectedInputs {
+/**
+ * Checks the form field by field; the first problem stops and is returned as the message.
+ * Dates are sent as "YYYY-MM-DD" whichever way they were typed; words such as "今天" are read
+ * against `today`.
+ */
+export function collectServerInputs(fields: readonly ServerField[], values: ServerFormValues, today: CalendarDate = todayLocal()): CollectedInputs {
   const inputs: Record<string, unknown> = {};
   for (const field of fields) {
-    const problem = collectField(field, values[field.key], inputs);
+    const problem = collectField(field, values[field.key], inputs, today);
     if (problem) return { ok: false, message: problem };
   }
   return { ok: true, inputs };

@@ -135,3 +135,21 @@ export function buildServerForm(inputSchema: unknown): ServerField[] {
   }
   return fields;
 }
+
+/**
+ * How a text scalar is typed and read: money when it is a number labelled in yuan ("本金（元）"),
+ * a date, a plain number, or free text.
+ */
+export function scalarInputKind(field: ScalarField): 'amount' | 'date' | 'number' | 'text' | 'boolean' {
+  switch (field.kind) {
+    case 'boolean':
+      return 'boolean';
+    case 'date':
+      return 'date';
+    case 'number':
+    case 'integer':
+      return field.label.endsWith('（元）') ? 'amount' : 'number';
+    case 'text':
+      return 'text';
+  }
+}

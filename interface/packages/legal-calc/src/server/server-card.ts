@@ -1,4 +1,5 @@
 import type { ResultCard } from '../card.ts';
+import { formatYuan, yuanText } from '../money/money.ts';
 
 /** A calculator of the service's catalogue. */
 export interface ServerCalculator {
@@ -21,11 +22,6 @@ export interface ServerRunResult {
   readonly steps: readonly string[];
   readonly breakdown?: readonly ServerBreakdownLine[];
 }
-
-const numberFormat = new Intl.NumberFormat('zh-CN', { maximumFractionDigits: 2 });
-
-/** Server amounts use the locale number format with at most two decimals. */
-export const formatServerAmount = (amount: number): string => numberFormat.format(amount);
 
 const isText = (value: unknown): value is string => typeof value === 'string';
 
@@ -60,17 +56,21 @@ export function readServerRunResult(body: unknown): ServerRunResult | null {
   };
 }
 
-/** The card of a server calculator, before a run (no result) or after one. */
+/**
+ * The card of a server calculator, before a run (no result) or after one. Amounts are
+ * written as every calculator writes them ("¥ 6,387.50"), so the same sum reads the same
+ * on every card.
+ */
 export function serverResultCard(calculator: ServerCalculator, run: ServerRunResult | null): ResultCard {
   return {
     label: calculator.label,
-    value: run ? formatServerAmount(run.result) : null,
+    value: run ? formatYuan(run.result) : null,
     ...(run ? { prefix: '¥' } : {}),
     chip: '按现行法规计算',
     hint: run ? run.steps.join('；') : '填好输入后点「计算」，按现行法规与费率计算',
     rows: (run?.breakdown ?? []).map((line) => ({
       label: line.note ? `${line.label}（${line.note}）` : line.label,
-      value: `¥${formatServerAmount(line.amount)}`,
+      value: yuanText(line.amount),
     })),
     note: calculator.basis,
   };

@@ -97,8 +97,20 @@ describe('collecting server inputs', () => {
     });
   });
 
+  it.each<[string, string, number, string]>([
+    ['2019-3-5', '1,500', 1500, '2019-03-05'],
+    ['2019年3月5日', '壹万伍仟元整', 15_000, '2019-03-05'],
+    ['20190305', '1.5万', 15_000, '2019-03-05'],
+    ['昨天', '人民币壹佰元零伍分', 100.05, '2026-08-04'],
+  ])('reads the date %j and the amount %j as the local tools do', (since, principal, amount, date) => {
+    const today = { y: 2026, m: 8, d: 5 };
+    expect(collectServerInputs(fields, { ...filled, since, principal }, today)).toMatchObject({ ok: true, inputs: { principal: amount, since: date } });
+  });
+
   it.each<[string, ServerFormValues, string]>([
-    ['a number field holding text', { ...filled, principal: 'abc' }, '请填写「本金（元）」'],
+    ['a number field holding text', { ...filled, rate: { kind: 'fixed', values: { annual: 'abc' } } }, '请填写「年利率」'],
+    ['an amount that is not money', { ...filled, principal: '壹万伍千x' }, '「本金（元）」无法识别为金额，可写 150000、15万 或 壹拾伍万元整'],
+    ['a date that does not exist', { ...filled, since: '2025-2-30' }, '「since」无法识别为日期，可写 2025-9-18、2025年9月18日、20250918 或 今天'],
     ['a required field of the chosen variant', { ...filled, rate: { kind: 'fixed', values: { annual: '' } } }, '请填写「年利率」'],
     ['a required group switched off', { ...filled, injury: { enabled: false, values: { grade: '3' } } }, '请填写「injury」'],
     ['a field inside an enabled group', { ...filled, death: { enabled: true, values: { age: '' } } }, '请填写「死亡赔偿 · 年龄」'],
@@ -136,8 +148,8 @@ describe('server result card', () => {
       prefix: '¥',
       hint: '第一步；第二步',
       rows: [
-        { label: '残疾赔偿金（20 年）', value: '¥1,000' },
-        { label: '护理费', value: '¥0.5' },
+        { label: '残疾赔偿金（20 年）', value: '¥ 1,000' },
+        { label: '护理费', value: '¥ 0.50' },
       ],
     });
   });

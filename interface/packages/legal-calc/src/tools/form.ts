@@ -37,6 +37,13 @@ export interface ToolTabs {
   readonly chosen: string;
 }
 
+/** Work a tool leaves to one of the service's calculators, with a button that opens it. */
+export interface ToolPointer {
+  readonly label: string;
+  /** The id of the service's calculator. */
+  readonly serverCalculator: string;
+}
+
 /** Everything a view renders for a tool at one moment. */
 export interface ToolView {
   readonly tabs?: ToolTabs;
@@ -44,6 +51,7 @@ export interface ToolView {
   readonly kicker: string;
   readonly fields: readonly Field[];
   readonly card: ResultCard;
+  readonly pointer?: ToolPointer;
 }
 
 export type ToolId = 'fee' | 'interest' | 'deadline' | 'labor';
