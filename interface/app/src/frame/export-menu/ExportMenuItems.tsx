@@ -10,6 +10,8 @@ export interface ExportMenuItemsProps {
   title: string;
   /** The Markdown to export, read when an entry is chosen. */
   getMarkdown: () => string | Promise<string>;
+  /** The folder to save into (a case folder); the downloads folder when absent. */
+  targetDir?: string | null;
   /** Disables both entries (e.g. a document without sections). Default false. */
   disabled?: boolean;
   /** Replaces the application's services; tests only. */
@@ -20,7 +22,7 @@ async function start(format: ExportFormat, props: ExportMenuItemsProps, deps: Ex
   if (runningExport() !== null) return;
   setRunningExport(format);
   try {
-    await exportAndSave({ format, title: props.title, getMarkdown: props.getMarkdown }, deps);
+    await exportAndSave({ format, title: props.title, getMarkdown: props.getMarkdown, targetDir: props.targetDir }, deps);
   } finally {
     setRunningExport(null);
   }

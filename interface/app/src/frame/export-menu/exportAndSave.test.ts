@@ -73,10 +73,10 @@ describe('exportAndSave', () => {
     expect(run.revealed).toEqual([{ path: '/home/user/Downloads/合同_纠纷_意见.docx', reveal: true }]);
   });
 
-  it('builds a PDF with the embedded font and names an untitled export Tavio文书', async () => {
+  it('builds a PDF with the embedded font into the given folder and names an untitled export Tavio文书', async () => {
     const run = recorder();
-    await exportAndSave({ format: 'pdf', title: '  ', getMarkdown: async () => '正文' }, run.deps);
-    expect(run.saved[0]!.fileName).toBe('Tavio文书.pdf');
+    await exportAndSave({ format: 'pdf', title: '  ', getMarkdown: async () => '正文', targetDir: '/cases/甲案' }, run.deps);
+    expect(run.saved[0]).toMatchObject({ targetDir: '/cases/甲案', fileName: 'Tavio文书.pdf' });
     expect(ascii(run.saved[0]!.bytes, 5)).toBe('%PDF-');
     expect(run.styles[0]).toEqual(docExport.defaultDocStyle());
     expect(run.toasts.map((t) => t.message)).toEqual(['已保存「Tavio文书.pdf」']);

@@ -9,6 +9,8 @@ export interface ExportRequest {
   /** Names the file and heads the document. */
   title: string;
   getMarkdown: () => string | Promise<string>;
+  /** The folder to save into (a case folder); the downloads folder when absent. */
+  targetDir?: string | null;
 }
 
 /** What the export needs from the application; the defaults are wired in `defaultExportDeps`. */
@@ -34,7 +36,7 @@ const MEDIA_TYPE: Record<ExportFormat, string> = {
 
 /**
  * Builds the file with the stored document style, saves it through the host
- * (no target folder: the host picks the downloads folder) and reports the
+ * (into the target folder, or without one where the host picks the downloads folder) and reports the
  * outcome as a toast. Never throws.
  */
 export async function exportAndSave(request: ExportRequest, deps: ExportDeps): Promise<void> {
@@ -48,7 +50,7 @@ export async function exportAndSave(request: ExportRequest, deps: ExportDeps): P
       ? await exporter.exportDocx(markdown, title, style, options)
       : await exporter.exportPdf(markdown, title, await exporter.loadExportFont(deps.fetchFont), style, options);
     const fileName = exporter.exportFileName(title, format);
-    const savedPath = await deps.saveCaseFile(null, fileName, new Blob([bytes as Uint8Array<ArrayBuffer>], { type: MEDIA_TYPE[format] }));
+    const savedPath = await deps.saveCaseFile(request.targetDir ?? null, fileName, new Blob([bytes as Uint8Array<ArrayBuffer>], { type: MEDIA_TYPE[format] }));
     deps.toast.success(`已保存「${fileName}」`, {
       label: '在文件夹中显示',
       handler: () => {

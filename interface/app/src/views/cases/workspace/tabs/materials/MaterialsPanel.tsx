@@ -1,7 +1,8 @@
-import { ActionIcon, Alert, Badge, Button, Group, Menu, Stack, Table, Text, Tooltip } from '@mantine/core';
+import { ActionIcon, Alert, Badge, Button, Group, Menu, Stack, Table, Text, Tooltip, UnstyledButton } from '@mantine/core';
 import { IconDots, IconFileText } from '@tabler/icons-react';
 import { errorText } from '@tavio/norvel-api';
 import { useRef, useState } from 'react';
+import { ExportMenuItems } from '../../../../../frame/export-menu';
 import { httpFetch, type LocalFileManifestItem } from '../../../../../host';
 import { useServices } from '../../../../../session/services';
 import { ConfirmDialog } from '../../../../../ui/dialogs/ConfirmDialog';
@@ -11,7 +12,7 @@ import { DossierDialog } from './DossierDialog';
 import { MaterialDrawer } from './MaterialDrawer';
 import { MoveDialog, RenameDialog } from './MaterialDialogs';
 import {
-  analysisErrorText, analysisLabels, FORMAT_REJECTED, indexLabels, isFinal, mergeRows, pendingLocalFiles, uploadType,
+  analysisErrorText, analysisLabels, fileListMarkdown, FORMAT_REJECTED, indexLabels, isFinal, mergeRows, pendingLocalFiles, uploadType,
   type Material, type MaterialRow,
 } from './materialModel';
 import { acceptedFormats } from './upload';
@@ -190,7 +191,22 @@ export function MaterialsPanel() {
             <Text fw={600}>材料 · {rows.length}</Text>
             <Group gap="xs">
               {item.sourcePath ? (
-                <Button variant="default" onClick={() => void m.reloadFolder()}>刷新</Button>
+                <>
+                  <Button variant="default" onClick={() => void m.reloadFolder()}>刷新</Button>
+                  <Menu position="bottom-end" withinPortal>
+                    <Menu.Target>
+                      <Button variant="default" disabled={m.files.length === 0}>导出文件清单</Button>
+                    </Menu.Target>
+                    <Menu.Dropdown>
+                      <Menu.Label>保存到案卷文件夹</Menu.Label>
+                      <ExportMenuItems
+                        title={`${item.name || '案件'} · 案卷文件清单`}
+                        targetDir={item.sourcePath}
+                        getMarkdown={() => fileListMarkdown(m.files, new Date())}
+                      />
+                    </Menu.Dropdown>
+                  </Menu>
+                </>
               ) : (
                 <Button variant="default" onClick={() => void workspace.linkFolder()}>关联本地文件夹</Button>
               )}
@@ -218,7 +234,20 @@ export function MaterialsPanel() {
                       <Group gap="xs" wrap="nowrap">
                         <IconFileText size={16} />
                         <Stack gap={0}>
-                          <Text size="sm" fw={500}>{row.name}</Text>
+                          {row.local ? (
+                            <Tooltip label="用默认应用打开" openDelay={300}>
+                              <UnstyledButton
+                                onClick={(event) => {
+                                  event.stopPropagation();
+                                  void workspace.openFile(row.local!.relativePath);
+                                }}
+                              >
+                                <Text size="sm" fw={500}>{row.name}</Text>
+                              </UnstyledButton>
+                            </Tooltip>
+                          ) : (
+                            <Text size="sm" fw={500}>{row.name}</Text>
+                          )}
                           <Text size="xs" c="dimmed" lineClamp={1}>
                             {row.local ? row.local.relativePath : cloud?.analysisStatus === 'completed' && cloud.summary ? cloud.summary : cloud?.filename}
                           </Text>

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { LocalFileManifestItem } from '../../../../../host/localRecords';
 import {
-  analysisErrorText, categoryFromName, formatMap, INITIAL_FORMATS, mergeRows, pendingLocalFiles, readLinks, sizeText,
+  analysisErrorText, caseFolderFiles, categoryFromName, fileListMarkdown, formatMap, INITIAL_FORMATS, mergeRows, pendingLocalFiles, readLinks, sizeText,
   toMaterial, uploadType, type Material,
 } from './materialModel';
 
@@ -69,5 +69,22 @@ describe('materials model', () => {
     expect(rows[3]!.time).toBe('3月5日 归档');
     expect(pendingLocalFiles(files, materials, links).map((f) => f.relativePath)).toEqual(['c.pdf']);
     expect(readLinks('[1]')).toEqual({});
+  });
+
+  it('lists the case folder folders first at every level, without Office lock and hidden files', () => {
+    const listed = ['B.pdf', 'a.pdf', '~$起诉状.docx', '证据/~$清单.xlsx', '._合同.pdf', '证据/二/x.pdf', '证据/清单.xlsx', 'A/z.pdf', '证据/a.pdf'].map((p) => file(p));
+    expect(caseFolderFiles(listed).map((f) => f.relativePath)).toEqual(['A/z.pdf', '证据/二/x.pdf', '证据/a.pdf', '证据/清单.xlsx', 'B.pdf', 'a.pdf']);
+  });
+
+  it('writes the file list as a table whose cells cannot break it', () => {
+    const files = [{ ...file('证据/合同|补充*2*.pdf', 48_213), modifiedAt: new Date(2026, 2, 5, 12).getTime() / 1000 }, file('起诉状.docx', 0)];
+    expect(fileListMarkdown(files, new Date(2026, 2, 6)).split('\n')).toEqual([
+      '共 2 份文件，清单生成于 2026-03-06。',
+      '',
+      '| 序号 | 文件 | 所在文件夹 | 大小 | 修改日期 |',
+      '| --- | --- | --- | --- | --- |',
+      '| 1 | 合同\\|补充\\*2\\*.pdf | 证据 | 47 KB | 2026-03-05 |',
+      '| 2 | 起诉状.docx | （根目录） | 0 B | — |',
+    ]);
   });
 });

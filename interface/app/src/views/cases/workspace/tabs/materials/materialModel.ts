@@ -245,3 +245,55 @@ export function pendingLocalFiles(
     return !id || !fileIds.has(id);
   });
 }
+
+// The case folder as the tab shows it.
+
+/** Office lock files ("~$合同.docx") and hidden or system files ("._合同.pdf") are not case files. */
+export function isCaseFile(name: string): boolean {
+  return !name.startsWith('~$') && !name.startsWith('.');
+}
+
+/** Folders before files at every level, then by name, as a file manager lists them. */
+function folderFirst(a: LocalFileManifestItem, b: LocalFileManifestItem): number {
+  const left = a.relativePath.split('/');
+  const right = b.relativePath.split('/');
+  for (let i = 0; i < Math.min(left.length, right.length); i += 1) {
+    if (left[i] === right[i]) continue;
+    const leftFolder = i < left.length - 1;
+    const rightFolder = i < right.length - 1;
+    if (leftFolder !== rightFolder) return leftFolder ? -1 : 1;
+    return left[i]! < right[i]! ? -1 : 1;
+  }
+  return left.length - right.length;
+}
+
+/** The folder's listing without lock and system files, folders first. */
+export function caseFolderFiles(files: readonly LocalFileManifestItem[]): LocalFileManifestItem[] {
+  return files.filter((file) => isCaseFile(file.name)).sort(folderFirst);
+}
+
+function folderOf(relativePath: string): string {
+  const cut = relativePath.lastIndexOf('/');
+  return cut < 0 ? '' : relativePath.slice(0, cut);
+}
+
+function cellText(value: string): string {
+  return value.replace(/[\\`*_[\]<>|~]/g, '\\$&').replace(/[\r\n]+/g, ' ');
+}
+
+/** The folder's file list as a Markdown table, for the Word and PDF export. */
+export function fileListMarkdown(files: readonly LocalFileManifestItem[], exportedAt: Date): string {
+  const day = (date: Date) => `${date.getFullYear()}-${String(date.getMonth() + 1).padStart(2, '0')}-${String(date.getDate()).padStart(2, '0')}`;
+  const lines = [
+    `共 ${files.length} 份文件，清单生成于 ${day(exportedAt)}。`,
+    '',
+    '| 序号 | 文件 | 所在文件夹 | 大小 | 修改日期 |',
+    '| --- | --- | --- | --- | --- |',
+  ];
+  files.forEach((file, index) => {
+    const folder = cellText(folderOf(file.relativePath)) || '（根目录）';
+    const modified = file.modifiedAt === null ? '—' : day(new Date(file.modifiedAt * 1000));
+    lines.push(`| ${index + 1} | ${cellText(file.name)} | ${folder} | ${sizeText(Number(file.sizeBytes))} | ${modified} |`);
+  });
+  return lines.join('\n');
+}

@@ -3,7 +3,7 @@ import { useCallback, useEffect, useRef, useState } from 'react';
 import type { LocalFileManifestItem } from '../../../../../host';
 import { readKey, writeKey } from '../../../../../host/storage';
 import { useServices } from '../../../../../session/services';
-import { isFinal, linkKey, readLinks, toMaterial, type Material } from './materialModel';
+import { caseFolderFiles, isFinal, linkKey, readLinks, toMaterial, type Material } from './materialModel';
 import { uploadFile } from './upload';
 
 // The materials of one matter and the case folder's files, with the actions that change them.
@@ -82,7 +82,7 @@ export function useMaterials(matterId: string, sourcePath: string | null) {
       return;
     }
     try {
-      setFiles(await local.listCaseFiles(sourcePath));
+      setFiles(caseFolderFiles(await local.listCaseFiles(sourcePath)));
       setFolderError(null);
     } catch (err) {
       setFolderError(errorText(err, '读取源文件夹失败'));
