@@ -45,7 +45,9 @@ TEST(CredentialsTest, TheTokenLivesInTheCredentialStore) {
     registerCredentials(router, store, worker);
 
     EXPECT_EQ(*call(router, "plugin:credentials|get_token"), "earlier-token");  // from a previous run
-    ASSERT_TRUE(call(router, "plugin:credentials|set_token", {{"token", "t-1"}}).ok());
+    auto stored = call(router, "plugin:credentials|set_token", {{"token", "t-1"}});
+    ASSERT_TRUE(stored.ok());
+    EXPECT_EQ(stored->dump(), R"({"persistent":true})");
     EXPECT_EQ(keyring, "t-1");
     EXPECT_EQ(*call(router, "plugin:credentials|get_token"), "t-1");
     ASSERT_TRUE(call(router, "plugin:credentials|delete_token").ok());
@@ -67,8 +69,12 @@ TEST(CredentialsTest, WithoutAStoreTheTokenStaysInMemoryOnly) {
         SCOPED_TRACE(c.name);
         std::optional<std::string> keyring;
         TokenStore store(std::make_unique<FakeBackend>(&keyring, c.failAfter));
-        EXPECT_FALSE(store.get().has_value());
-        store.set("t-2");
+        bridge::SerialWorker worker;
+        bridge::Router router{bridge::LocalCommands{}};
+        registerCredentials(router, store, worker);
+        EXPECT_TRUE(call(router, "plugin:credentials|get_token")->is_null());
+        // The answer to storing says the sign-in will not be remembered.
+        EXPECT_EQ(call(router, "plugin:credentials|set_token", {{"token", "t-2"}})->dump(), R"({"persistent":false})");
         EXPECT_EQ(store.get(), "t-2");
         EXPECT_FALSE(keyring.has_value());
         EXPECT_FALSE(store.persistent());

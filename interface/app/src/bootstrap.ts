@@ -3,8 +3,9 @@ import type { AppServices } from './session/services';
 import { iamPort } from './session/iamAdapter';
 import { createQueryClient } from './session/queries';
 import { SessionStore } from './session/sessionStore';
-import { browserTokenVault, desktopTokenVault } from './session/tokenVault';
+import { browserTokenVault, desktopTokenVault, TOKEN_NOT_KEPT_NOTICE } from './session/tokenVault';
 import type { IamPort } from './session/types';
+import { toast } from './ui/toasts/toasts';
 
 /** Makes the session store and the one service client, wired to each other. */
 export function createServices(): AppServices {
@@ -14,7 +15,8 @@ export function createServices(): AppServices {
       if (!iam) throw new Error('服务客户端尚未就绪');
       return iam;
     },
-    vault: isDesktop() ? desktopTokenVault(invoke) : browserTokenVault(),
+    // A warning stays until it is closed: the user learns once why the next start asks to sign in again.
+    vault: isDesktop() ? desktopTokenVault(invoke, () => toast.warn(TOKEN_NOT_KEPT_NOTICE)) : browserTokenVault(),
     reload: () => window.location.reload(),
   });
   const api = createAppApi({

@@ -21,7 +21,8 @@ void registerCredentials(bridge::Router& router, TokenStore& store, bridge::Seri
         if (token->get_ref<const std::string&>().size() > 16 * 1024) return reply(fail("令牌过长"));
         worker.post([&store, value = token->get<std::string>(), reply] {
             store.set(value);
-            reply(Value(nullptr));
+            // The interface tells the user when the sign-in will not outlive this run.
+            reply(Value{{"persistent", store.persistent()}});
         });
     });
     router.add("plugin:credentials|delete_token", [&store, &worker](const json&, Reply reply) {

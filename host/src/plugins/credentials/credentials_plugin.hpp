@@ -1,6 +1,6 @@
 #pragma once
-// "plugin:credentials|get_token" → text or null; "set_token" {token} → null;
-// "delete_token" → null. The token store's calls may wait on the desktop bus, so they
+// "plugin:credentials|get_token" → text or null; "set_token" {token} → {persistent}: false
+// when the token is kept in memory only, for this run; "delete_token" → null. The token store's calls may wait on the desktop bus, so they
 // run on a worker thread.
 
 #include "bridge/router.hpp"

@@ -227,6 +227,17 @@ describe('desktop token vault', () => {
     ]);
   });
 
+  it('tells once a run when the host cannot keep the token past this run', async () => {
+    const kept: Record<string, unknown> = { yes: { persistent: true }, no: { persistent: false }, older: null };
+    const notKept = vi.fn();
+    const vault = desktopTokenVault(async (_command, args) => kept[String(args?.['token'])], notKept);
+    for (const token of ['yes', 'older', 'no', 'no', null]) vault.write(token);
+    vault.write('no');
+    await vi.waitFor(() => expect(notKept).toHaveBeenCalled());
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(notKept).toHaveBeenCalledTimes(1);
+  });
+
   it('counts an unreachable credential store as no token', async () => {
     const vault = desktopTokenVault(async () => Promise.reject(new Error('no secret service')));
     expect(await vault.read()).toBeNull();

@@ -26,10 +26,27 @@ export const credentialCommands = {
   remove: 'plugin:credentials|delete_token',
 } as const;
 
-export function desktopTokenVault(invoke: HostInvoke): TokenVault {
+/** Shown once a run when the system keyring cannot keep the token. */
+export const TOKEN_NOT_KEPT_NOTICE =
+  '系统密钥环不可用，本次登录不会被记住：关闭 Tavio 后需要重新登录。登录凭据只保存在本次运行的内存中，不会写入磁盘；在系统中启用密钥环服务（如 GNOME 密钥环或 KWallet）后，登录即可保留。';
+
+/**
+ * The token in the platform credential store. The host answers a stored token with
+ * whether it will outlive this run; when it will not, `onNotKept` is called, once.
+ */
+export function desktopTokenVault(invoke: HostInvoke, onNotKept: () => void = () => undefined): TokenVault {
   // Writes are chained so that a sign-in followed at once by a sign-out reaches
   // the credential store in that order.
   let queue: Promise<unknown> = Promise.resolve();
+  let told = false;
+  const store = async (token: string) => {
+    const answer = await invoke(credentialCommands.set, { token });
+    const persistent = typeof answer === 'object' && answer !== null ? (answer as { persistent?: unknown }).persistent : undefined;
+    if (persistent === false && !told) {
+      told = true;
+      onNotKept();
+    }
+  };
   return {
     read: async () => {
       try {
@@ -43,7 +60,7 @@ export function desktopTokenVault(invoke: HostInvoke): TokenVault {
     },
     write: (token) => {
       queue = queue
-        .then(() => (token === null ? invoke(credentialCommands.remove) : invoke(credentialCommands.set, { token })))
+        .then(() => (token === null ? invoke(credentialCommands.remove) : store(token)))
         .catch(() => undefined);
     },
   };
