@@ -41,6 +41,8 @@ export function Rail({ views, current, caseCount, onNavigate, onSearch, account 
             <Tooltip key={view.id} label={`${view.title}${hint}`} position="right">
               <UnstyledButton
                 className="rail-button"
+                aria-label={view.label}
+                aria-description={view.id === casesViewId && badge ? `${badge} 件案件` : undefined}
                 aria-current={active ? 'page' : undefined}
                 data-active={active || undefined}
                 onClick={() => onNavigate(view.id)}
@@ -48,7 +50,7 @@ export function Rail({ views, current, caseCount, onNavigate, onSearch, account 
                 <span className="rail-icon">
                   <Icon size={20} stroke={1.6} />
                   {view.id === casesViewId && badge && (
-                    <Badge size="xs" circle={badge.length === 1} className="rail-badge" aria-label={`${badge} 件案件`}>
+                    <Badge size="xs" circle={badge.length === 1} className="rail-badge" aria-hidden>
                       {badge}
                     </Badge>
                   )}

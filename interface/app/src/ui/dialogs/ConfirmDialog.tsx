@@ -14,7 +14,7 @@ export interface ConfirmDialogProps {
   onClose: () => void;
 }
 
-/** An alert dialog asking to confirm one action; it closes itself only through `onClose`. */
+/** A dialog asking to confirm one action; it closes itself only through `onClose`. */
 export function ConfirmDialog({ opened, title, text, confirmLabel, busyLabel, busy, error = null, danger = true, onConfirm, onClose }: ConfirmDialogProps) {
   const close = () => {
     if (!busy) onClose();
@@ -29,7 +29,6 @@ export function ConfirmDialog({ opened, title, text, confirmLabel, busyLabel, bu
       withCloseButton={!busy}
       closeButtonProps={{ 'aria-label': '关闭' }}
       centered
-      role="alertdialog"
     >
       <Stack gap="md">
         <Text size="sm">{text}</Text>
