@@ -37,13 +37,17 @@ export function browserLocalCommands(): LocalCommands {
     createLocalCases: async (candidates) => {
       const selected = candidates.filter((candidate) => candidate.selected);
       const now = Math.floor(Date.now() / 1000);
-      const rows = selected.map((candidate) => rowFromCandidate(candidate, now));
       let added = 0;
-      for (const row of rows) {
-        if (cases.some((existing) => existing.sourcePath === row.sourcePath)) continue;
-        cases.push({ ...row });
+      // Like the host, a folder registered before keeps its row (and its binding); the answer
+      // holds the rows as they now are.
+      const rows = selected.map((candidate) => {
+        const existing = cases.find((row) => row.sourcePath === candidate.sourcePath);
+        if (existing) return { ...existing };
+        const row = rowFromCandidate(candidate, now);
+        cases.push(row);
         added += 1;
-      }
+        return { ...row };
+      });
       return { created: added, updated: selected.length - added, skipped: candidates.length - selected.length, cases: rows };
     },
     listLocalCases: async () => cases.map((row) => ({ ...row })),

@@ -50,7 +50,8 @@ describe('browser mode', () => {
       candidate({ id: 'n3', sourcePath: '/cases/skip', selected: false }),
     ]);
     expect([result.created, result.updated, result.skipped]).toEqual([1, 1, 1]);
-    expect(result.cases.map((row) => row.id)).toEqual(['n1', 'n2']);
+    // A folder registered before keeps its row.
+    expect(result.cases.map((row) => row.id)).toEqual(['n1', seed!.id]);
     expect(result.cases[0]).toMatchObject({ name: '新案', role: '原告代理', stage: '一审', fileCount: 3, latestModified: 100, cloudCaseId: null, syncStatus: 'pending' });
 
     await local.bindCloudCase('n1', 'm9');
