@@ -34,12 +34,19 @@ struct Request {
 
 // Writes the chunks of a streamed answer (server-sent events). Methods may be called from
 // any thread; write() answers false once the client has gone, and the producer should stop.
+// A producer with much to send keeps queued() small: it writes while the queue is short and
+// resumes from whenDrained(), so a slow client holds back the producer, not memory.
 class StreamWriter {
 public:
     virtual ~StreamWriter() = default;
     virtual bool write(std::string chunk) = 0;
     virtual void close() = 0;
     virtual bool open() const = 0;
+    // Bytes written but not yet sent to the client.
+    virtual std::size_t queued() const = 0;
+    // Calls `resume` once, from the network thread, when everything queued has been sent
+    // (at once when nothing is queued) or the client has gone.
+    virtual void whenDrained(std::function<void()> resume) = 0;
 };
 
 struct Response {

@@ -1,5 +1,9 @@
 #include "app/service.hpp"
 
+#include "ai/conversations.hpp"
+#include "ai/routes.hpp"
+#include "ai/runs.hpp"
+#include "ai/schema.hpp"
 #include "api/router.hpp"
 #include "api/static_files.hpp"
 #include "calculators/routes.hpp"
@@ -15,6 +19,8 @@
 #include "matters/schema.hpp"
 #include "procedure/module.hpp"
 #include "procedure/schema.hpp"
+#include "knowledge/library.hpp"
+#include "knowledge/routes.hpp"
 #include "reference/routes.hpp"
 #include "materials/routes.hpp"
 #include "materials/store.hpp"
@@ -37,6 +43,7 @@ const storage::Schema kSchemas[] = {
     ledger::schema(),
     files::schema(),
     materials::schema(),
+    ai::schema(),
 };
 
 std::string databasePath(const std::filesystem::path& dataDir) {
@@ -66,6 +73,9 @@ files::StoreOptions storeOptions(const ServiceConfig& config, const FilesFolder&
                               : files::SigningKey::loadOrCreate(config.dataDir / "upload-signing.key"),
         .credentialSeconds = config.uploadCredentialSeconds,
     };
+// The statute index lives beside the store; a service that keeps nothing keeps it in memory.
+std::filesystem::path knowledgeFolder(const std::filesystem::path& dataDir) {
+    return dataDir == ":memory:" ? std::filesystem::path() : dataDir / "knowledge";
 }
 }  // namespace
 
@@ -84,6 +94,9 @@ struct Service::Parts {
               if (container.type != "matter") throw api::ApiError::notFound("工作区不存在");
               matters.directory().require(tenantId, container.id);
           }),
+          statutes(knowledge::StatuteLibrary::shared(knowledgeFolder(config.dataDir))),
+          conversations(db),
+          runs(db, conversations, statutes, engine::makeEngine(config.ai.value_or(engine::EngineSettings::fromEnvironment()))),
           router(accounts, idempotency),
           assets(config.assetsDir) {
         // What the tenant's search finds until matters and documents arrive: the user's
@@ -105,6 +118,8 @@ struct Service::Parts {
         matters.setMaterialText([this](const matters::ContainerRef& container, const std::string& materialId) {
             return materials.containerText(container.tenantId, {container.kind, container.id}, materialId);
         });
+        router.add(knowledge::routes(statutes));
+        router.add(ai::routes(conversations, runs));
     }
 
     storage::Database db;
@@ -118,6 +133,9 @@ struct Service::Parts {
     FilesFolder filesFolder;
     files::FileStore files;
     materials::MaterialStore materials;
+    std::shared_ptr<knowledge::StatuteLibrary> statutes;
+    ai::Conversations conversations;
+    ai::RunManager runs;
     api::Router router;
     api::StaticFiles assets;
     matters::Module matters{db, referenceData, tenantSearch, router};

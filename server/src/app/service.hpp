@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "api/operation.hpp"
+#include "engine/engine.hpp"
 #include "iam/outbox.hpp"
 #include "iam/passwords.hpp"
 #include "net/server.hpp"
@@ -26,6 +28,8 @@ struct ServiceConfig {
     iam::Outbox* outbox = nullptr;    // where codes go; the console when null
     std::string storageOrigin{};      // where uploads are posted; empty: the origin a request came to
     std::int64_t uploadCredentialSeconds = 15 * 60;  // how long an upload credential holds
+    // The AI engine's settings; read from the environment (TAVIO_AI_*) when not given.
+    std::optional<engine::EngineSettings> ai = std::nullopt;
 };
 
 class Service : public net::Application {

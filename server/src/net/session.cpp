@@ -5,6 +5,7 @@
 #include <boost/asio/write.hpp>
 
 #include <atomic>
+#include <mutex>
 #include <cstdio>
 
 #include "api/api_error.hpp"
@@ -19,36 +20,88 @@ constexpr std::size_t kStreamPiece = 64 * 1024;
 }  // namespace
 
 // Hands chunks from a producer on any thread to the session's strand. It keeps the session
-// alive until the stream is closed, since an open stream has no read pending on it.
-class SessionStreamWriter : public api::StreamWriter {
+// alive until the stream is closed, since an open stream has no read pending on it; once the
+// stream is closed or the client has gone it lets the session go, so a producer may hold the
+// writer longer than the server runs.
+class SessionStreamWriter : public api::StreamWriter, public std::enable_shared_from_this<SessionStreamWriter> {
 public:
-    explicit SessionStreamWriter(std::shared_ptr<Session> session)
-        : session_(std::move(session)), executor_(session_->stream_.get_executor()) {}
+    explicit SessionStreamWriter(std::shared_ptr<Session> session) : session_(std::move(session)) {}
 
     ~SessionStreamWriter() override { close(); }
 
     bool write(std::string chunk) override {
-        if (!open_) return false;
-        asio::post(executor_, [session = session_, chunk = std::move(chunk)]() mutable {
+        std::lock_guard lock(mutex_);
+        if (!session_) return false;
+        queued_ += chunk.size();
+        asio::post(session_->stream_.get_executor(), [session = session_, chunk = std::move(chunk)]() mutable {
             session->queueChunk(std::move(chunk));
         });
         return true;
     }
 
     void close() override {
-        if (!open_.exchange(false)) return;
-        asio::post(executor_, [session = std::move(session_)] { session->queueEnd(); });
+        std::shared_ptr<Session> session;
+        {
+            std::lock_guard lock(mutex_);
+            session = std::move(session_);
+        }
+        if (session) asio::post(session->stream_.get_executor(), [session] { session->queueEnd(); });
     }
 
-    bool open() const override { return open_; }
+    bool open() const override {
+        std::lock_guard lock(mutex_);
+        return session_ != nullptr;
+    }
 
-    // The client went away: the producer learns it from write() and open().
-    void lost() { open_ = false; }
+    std::size_t queued() const override { return queued_; }
+
+    void whenDrained(std::function<void()> resume) override {
+        std::unique_lock lock(mutex_);
+        if (!session_) {
+            lock.unlock();
+            return resume();
+        }
+        // Checked on the session's strand, where chunks are sent and counted off.
+        asio::post(session_->stream_.get_executor(), [self = shared_from_this(), resume = std::move(resume)]() mutable {
+            std::unique_lock again(self->mutex_);
+            if (self->queued_ == 0 || !self->session_) {
+                again.unlock();
+                return resume();
+            }
+            self->resume_ = std::move(resume);
+        });
+    }
+
+    // The client went away (on the strand): the producer learns it from write() and open().
+    void lost() {
+        {
+            std::lock_guard lock(mutex_);
+            session_.reset();
+            queued_ = 0;
+        }
+        drained();
+    }
+
+    // A chunk of `size` bytes has gone out (on the strand).
+    void sent(std::size_t size) {
+        queued_ -= std::min<std::size_t>(size, queued_);
+        if (queued_ == 0) drained();
+    }
 
 private:
-    std::shared_ptr<Session> session_;
-    beast::tcp_stream::executor_type executor_;
-    std::atomic<bool> open_{true};
+    void drained() {
+        std::function<void()> resume;
+        {
+            std::lock_guard lock(mutex_);
+            resume.swap(resume_);
+        }
+        if (resume) resume();
+    }
+
+    mutable std::mutex mutex_;
+    std::shared_ptr<Session> session_;  // while the stream is open
+    std::atomic<std::size_t> queued_{0};
+    std::function<void()> resume_;
 };
 
 Session::Session(tcp::socket&& socket, Application& app, const ServerOptions& options)
@@ -389,7 +442,9 @@ void Session::writeNextChunk() {
                               self->streaming_ = false;
                               return self->close();
                           }
+                          auto size = self->chunks_.front().size();
                           self->chunks_.pop_front();
+                          if (auto writer = self->writer_.lock()) writer->sent(size);
                           self->writeNextChunk();
                       });
 }

@@ -9,7 +9,8 @@
 //                        saves the newest code mailed to that user (or literal address)
 //   {"send": "METHOD /path", "as": "alice" | "token": "...", "body": {...} | "raw": "..." |
 //    "bodySize": n, "form": {...}, "headers": {...}, "status": 200, "expect": pattern,
-//    "expectHeaders": {...}, "expectText": "..."}
+//    "expectHeaders": {...}, "expectText": "...",
+//    "bodyContains": ["text", ...]}
 //                        a path may be a whole URL of the server (an upload target, a download
 //                        link); "form" posts multipart/form-data: {"fields": object or saved
 //                        JSON text, "set": {...} (added or replaced), "drop": [names],
@@ -187,6 +188,10 @@ private:
         if (step.contains("expectText")) {
             auto text = substitute(step["expectText"].get<std::string>());
             EXPECT_NE(answer.body.find(text), std::string::npos) << where << ": body lacks " << text << "\n  " << answer.body;
+        }
+        for (const auto& piece : step.value("bodyContains", json::array())) {
+            EXPECT_NE(answer.body.find(substitute(piece.get<std::string>())), std::string::npos)
+                << where << ": body lacks " << piece << "\n  answered: " << answer.body.substr(0, 2000);
         }
         if (step.contains("expect")) {
             json actual = json::parse(answer.body, nullptr, false);

@@ -19,7 +19,7 @@ TestServer::TestServer(TestServerOptions testOptions) {
     // The cheapest Argon2id setting: the tests hash many passwords and check behaviour, not cost.
     service_ = std::make_unique<app::Service>(app::ServiceConfig{
         .dataDir = ":memory:", .assetsDir = {}, .passwordCost = iam::PasswordCost::minimal(), .outbox = &outbox_,
-        .uploadCredentialSeconds = testOptions.uploadCredentialSeconds});
+        .uploadCredentialSeconds = testOptions.uploadCredentialSeconds, .ai = testOptions.ai});
     net::ServerOptions options;
     options.port = 0;
     options.threads = 2;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/service.hpp"
+#include "engine/engine.hpp"
 #include "net/server.hpp"
 #include "iam/outbox.hpp"
 
@@ -26,6 +27,9 @@ private:
 
 struct TestServerOptions {
     std::int64_t uploadCredentialSeconds = 15 * 60;
+    // The AI engine the service uses: the built-in one unless a model endpoint is given (the
+    // environment of the machine running the tests is never read).
+    engine::EngineSettings ai{};
 };
 
 class TestServer {
