@@ -74,7 +74,10 @@ api::RouteTable routes(Conversations& conversations, RunManager& runs) {
     api::RouteTable table;
     auto add = [&](const api::Operation& operation, api::Handler handler, std::string idempotencyMember = {},
                    std::size_t bodyLimit = api::kDefaultBodyLimit) {
-        table.add(operation, {.idempotencyMember = std::move(idempotencyMember), .bodyLimit = bodyLimit}, std::move(handler));
+        api::RouteOptions options;
+        options.idempotencyMember = std::move(idempotencyMember);
+        options.bodyLimit = bodyLimit;
+        table.add(operation, std::move(options), std::move(handler));
     };
 
     // Conversations.
