@@ -73,6 +73,8 @@ files::StoreOptions storeOptions(const ServiceConfig& config, const FilesFolder&
                               : files::SigningKey::loadOrCreate(config.dataDir / "upload-signing.key"),
         .credentialSeconds = config.uploadCredentialSeconds,
     };
+}
+
 // The statute index lives beside the store; a service that keeps nothing keeps it in memory.
 std::filesystem::path knowledgeFolder(const std::filesystem::path& dataDir) {
     return dataDir == ":memory:" ? std::filesystem::path() : dataDir / "knowledge";
