@@ -21,7 +21,8 @@ struct WindowSpec {
     int height = 0;
     int minWidth = 0;
     int minHeight = 0;
-    // Where the window buttons sit when the page is drawn under the title bar.
+    // Where the window buttons sit when the page is drawn under the title bar (a macOS
+    // backend; the Linux window has the system's title bar above the page).
     int controlsX = 0;
     int controlsY = 0;
 };

@@ -1,10 +1,11 @@
 // The real desktop window under Xvfb, driven through WebDriver: the embedded interface
 // loads through the application's scheme with its policy, local and plug-in commands
-// answer through the bridge, and an HTTP request goes through the host to a loopback
-// server standing in for the service.
+// answer through the bridge, an HTTP request goes through the host to a loopback server
+// standing in for the service, and the window draws nothing over the signed-in page.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include "bridge/deployment.hpp"
 #include "bridge/http_scope.hpp"
 #include "loopback_http_server.hpp"
+#include "screen_grab.hpp"
 #include "webdriver_client.hpp"
 
 namespace tavio {
@@ -143,6 +145,69 @@ TEST_F(DesktopE2E, AnHttpRequestGoesThroughTheHostPlugin) {
     EXPECT_EQ(inPage("try { await bridge.invoke('plugin:http|fetch', {clientConfig: {method: 'GET', url: '" + outside +
                      "', headers: [], data: null}}); done('allowed'); } catch (e) { done(e); }"),
               bridge::HttpScope::refusal(outside));
+}
+
+TEST_F(DesktopE2E, TheWindowDrawsNothingOverTheSignedInRail) {
+    // Signed in as far as the interface can tell: a token in the credential store and a
+    // tenant chosen. The service's answers do not matter to the frame's rail.
+    ASSERT_EQ(inPage("await bridge.invoke('plugin:credentials|set_token', {token: 'e2e-token'});"
+                     "localStorage.setItem('tavio.auth.tenantId', 'e2e-tenant');"
+                     "localStorage.setItem('tavio.auth.email', 'e2e@example.com'); done(true)"),
+              true);
+    session_->navigate(session_->url());
+    const auto shown = inPage(
+        "for (let i = 0; i < 150 && !document.querySelector('nav.rail button'); i++)"
+        "  await new Promise(r => setTimeout(r, 100));"
+        "await new Promise(r => setTimeout(r, 800));"  // the frame's entry animation
+        "done(document.querySelector('nav.rail button')?.getAttribute('aria-label') ?? 'no rail')");
+    ASSERT_EQ(shown, "搜索");
+    fs::create_directories(TAVIO_E2E_ARTIFACTS);
+    std::ofstream(fs::path(TAVIO_E2E_ARTIFACTS) / "desktop-signed-in.png", std::ios::binary) << session_->screenshotPng();
+
+    // The rail's first button painted one flat colour by the page; on the screen, where the
+    // window system composed the title bar and the page, every pixel of it must still be
+    // that colour. Window buttons drawn over the page would cover some of them.
+    const auto rect = inPage(
+        "const button = document.querySelector('nav.rail button');"
+        "for (const [name, value] of [['background', '#ff00ff'], ['border', 'none'], ['border-radius', '0'],"
+        "  ['outline', 'none'], ['box-shadow', 'none'], ['transition', 'none']])"
+        "  button.style.setProperty(name, value, 'important');"
+        "for (const child of button.children) child.style.setProperty('visibility', 'hidden', 'important');"
+        "await new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)));"
+        "await new Promise(r => setTimeout(r, 300));"
+        "const box = button.getBoundingClientRect();"
+        "done({width: box.width * devicePixelRatio, height: box.height * devicePixelRatio})");
+    ASSERT_TRUE(rect.is_object()) << rect.dump();
+    const auto screen = testing::grabScreen();
+    inPage("const button = document.querySelector('nav.rail button'); button.removeAttribute('style');"
+           "for (const child of button.children) child.removeAttribute('style'); done(true)");
+    ASSERT_TRUE(screen) << "the X screen cannot be read";
+
+    auto painted = [](std::uint32_t rgb) {
+        const int r = static_cast<int>(rgb >> 16 & 0xff), g = static_cast<int>(rgb >> 8 & 0xff),
+                  b = static_cast<int>(rgb & 0xff);
+        return r >= 250 && g <= 5 && b >= 250;
+    };
+    int left = screen->width, top = screen->height, right = -1, bottom = -1;
+    for (int y = 0; y < screen->height; ++y) {
+        for (int x = 0; x < screen->width; ++x) {
+            if (!painted(screen->at(x, y))) continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    ASSERT_GE(right, 0) << "the rail's first button is nowhere on the screen";
+    // Edges on fractions of a pixel are blended; the rest of the button shows whole.
+    EXPECT_GE(right - left + 1, static_cast<int>(rect["width"].get<double>()) - 1);
+    EXPECT_GE(bottom - top + 1, static_cast<int>(rect["height"].get<double>()) - 1);
+    int covered = 0;
+    for (int y = top; y <= bottom; ++y) {
+        for (int x = left; x <= right; ++x) covered += painted(screen->at(x, y)) ? 0 : 1;
+    }
+    EXPECT_EQ(covered, 0) << "pixels of the rail's first button covered at " << left << "," << top << " to " << right
+                          << "," << bottom;
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// The window: one GtkApplicationWindow whose whole client area is the web view. The
-// page is drawn under where a title bar would be (the interface has its own draggable
-// top area), and the window buttons float over the page at the requested position.
+// The window: one GtkApplicationWindow with a title bar of the system's own kind at the
+// top, holding the window buttons, and the web view filling the rest. Nothing of the
+// window is drawn over the page.
 
 #include "platform/gtk/gtk_desktop.hpp"
 
@@ -80,57 +80,16 @@ void onAutomationStarted(WebKitWebContext*, WebKitAutomationSession* session, gp
 
 void onActivate(GtkApplication* app, gpointer data) { static_cast<GtkDesktop*>(data)->buildWindow(app); }
 
-void onControlClicked(GtkButton* button, gpointer data) {
-    auto* window = GTK_WINDOW(data);
-    const char* role = static_cast<const char*>(g_object_get_data(G_OBJECT(button), "tavio-role"));
-    if (std::strcmp(role, "close") == 0) {
-        gtk_window_close(window);
-    } else if (std::strcmp(role, "minimize") == 0) {
-        gtk_window_iconify(window);
-    } else if (gtk_window_is_maximized(window)) {
-        gtk_window_unmaximize(window);
-    } else {
-        gtk_window_maximize(window);
-    }
-}
-
-GtkWidget* windowControls(GtkWindow* window, const WindowSpec& spec) {
-    static const char* const kCss =
-        ".tavio-window-controls button { min-width: 14px; min-height: 14px; padding: 2px; margin: 0;"
-        " border-radius: 50%; border: none; box-shadow: none; background-image: none; }"
-        ".tavio-window-controls button.close { background-color: #ff5f57; }"
-        ".tavio-window-controls button.minimize { background-color: #febc2e; }"
-        ".tavio-window-controls button.maximize { background-color: #28c840; }"
-        ".tavio-window-controls button image { color: rgba(0,0,0,0.55); -gtk-icon-transform: scale(0.7); }";
-    GtkCssProvider* css = gtk_css_provider_new();
-    gtk_css_provider_load_from_data(css, kCss, -1, nullptr);
-    gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css),
-                                              GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-    g_object_unref(css);
-
-    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
-    gtk_style_context_add_class(gtk_widget_get_style_context(box), "tavio-window-controls");
-    gtk_widget_set_halign(box, GTK_ALIGN_START);
-    gtk_widget_set_valign(box, GTK_ALIGN_START);
-    gtk_widget_set_margin_start(box, spec.controlsX);
-    gtk_widget_set_margin_top(box, spec.controlsY);
-    struct Control {
-        const char* role;
-        const char* icon;
-        const char* tooltip;
-    };
-    for (const Control& c : {Control{"close", "window-close-symbolic", "关闭"},
-                             Control{"minimize", "window-minimize-symbolic", "最小化"},
-                             Control{"maximize", "window-maximize-symbolic", "最大化"}}) {
-        GtkWidget* button = gtk_button_new_from_icon_name(c.icon, GTK_ICON_SIZE_MENU);
-        gtk_widget_set_tooltip_text(button, c.tooltip);
-        gtk_widget_set_can_focus(button, FALSE);
-        gtk_style_context_add_class(gtk_widget_get_style_context(button), c.role);
-        g_object_set_data(G_OBJECT(button), "tavio-role", const_cast<char*>(c.role));
-        g_signal_connect(button, "clicked", G_CALLBACK(onControlClicked), window);
-        gtk_container_add(GTK_CONTAINER(box), button);
-    }
-    return box;
+// The Linux title bar, above the page and never over it: the system's own buttons in the
+// theme's look, at the top right where Linux desktops put them: minimise, maximise
+// (restore while maximised), close. Double-clicking the bar maximises, as everywhere.
+GtkWidget* titleBar(const WindowSpec& spec) {
+    GtkWidget* bar = gtk_header_bar_new();
+    gtk_header_bar_set_title(GTK_HEADER_BAR(bar), spec.title.c_str());
+    gtk_header_bar_set_has_subtitle(GTK_HEADER_BAR(bar), FALSE);
+    gtk_header_bar_set_decoration_layout(GTK_HEADER_BAR(bar), ":minimize,maximize,close");
+    gtk_header_bar_set_show_close_button(GTK_HEADER_BAR(bar), TRUE);
+    return bar;
 }
 
 void installMenu(GtkApplication* app, GtkWindow* window) {
@@ -245,17 +204,9 @@ void GtkDesktop::buildWindow(GtkApplication* app) {
     gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(window_), FALSE);
     gtk_window_set_title(window_, windowSpec_.title.c_str());
     gtk_window_set_default_size(window_, windowSpec_.width, windowSpec_.height);
-    // No title bar: an empty, hidden title widget keeps client-side decorations (shadow,
-    // resize edges) without drawing a bar over the page.
-    GtkWidget* noTitle = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
-    gtk_widget_set_no_show_all(noTitle, TRUE);
-    gtk_window_set_titlebar(window_, noTitle);
-
-    GtkWidget* overlay = gtk_overlay_new();
-    gtk_widget_set_size_request(overlay, windowSpec_.minWidth, windowSpec_.minHeight);
-    gtk_container_add(GTK_CONTAINER(overlay), GTK_WIDGET(view_));
-    gtk_overlay_add_overlay(GTK_OVERLAY(overlay), windowControls(window_, windowSpec_));
-    gtk_container_add(GTK_CONTAINER(window_), overlay);
+    gtk_window_set_titlebar(window_, titleBar(windowSpec_));
+    gtk_widget_set_size_request(GTK_WIDGET(view_), windowSpec_.minWidth, windowSpec_.minHeight);
+    gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
     installMenu(app, window_);
 
     const std::string uri = webSpec_.scheme + "://localhost" + webSpec_.startPath;
