@@ -1,5 +1,6 @@
 import { Alert, Badge, Button, Group, Loader, Paper, Stack, Text, Title } from '@mantine/core';
 import { IconFolderSearch } from '@tabler/icons-react';
+import { useEffect, useState } from 'react';
 
 export interface StartPageProps {
   scanning: boolean;
@@ -16,6 +17,7 @@ const assurances = [
 
 /** The start of an import: what it does, the one button, and what it promises. */
 export function StartPage({ scanning, error, browserMode, onScan }: StartPageProps) {
+  const seconds = useScanSeconds(scanning);
   return (
     <div className="view import-view">
       <Stack gap={4} mb="lg">
@@ -30,6 +32,11 @@ export function StartPage({ scanning, error, browserMode, onScan }: StartPagePro
           <Stack gap="sm" style={{ flex: 1 }}>
             <Badge variant="light" w="fit-content">智能识别</Badge>
             <Title order={4}>{scanning ? '正在识别案件结构…' : '选择一个案件根文件夹'}</Title>
+            {scanning && seconds > 0 && (
+              <Text size="sm" c="dimmed" aria-live="polite">
+                已用时 {seconds} 秒，文件多的文件夹要久一点
+              </Text>
+            )}
             <Text size="sm" c="dimmed">
               Tavio会读取下一级目录和常见法律文件，识别案件名称、代理角色与文件数量。确认后按案件名、类型、角色在云端建案并关联这个文件夹；扫描和建案都不会改名、移动或上传原文件。
             </Text>
@@ -65,4 +72,17 @@ export function StartPage({ scanning, error, browserMode, onScan }: StartPagePro
       </Group>
     </div>
   );
+}
+
+/** Whole seconds since the scan started, so a long scan of a large tree visibly goes on. */
+function useScanSeconds(scanning: boolean): number {
+  const [seconds, setSeconds] = useState(0);
+  useEffect(() => {
+    setSeconds(0);
+    if (!scanning) return;
+    const started = Date.now();
+    const timer = setInterval(() => setSeconds(Math.floor((Date.now() - started) / 1000)), 1000);
+    return () => clearInterval(timer);
+  }, [scanning]);
+  return seconds;
 }
