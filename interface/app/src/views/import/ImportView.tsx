@@ -1,4 +1,4 @@
-import { useMemo, useRef, useState } from 'react';
+import { useMemo, useState } from 'react';
 import { useFrame, useServices, useViewIntent } from '../../frame';
 import type { ScanResult } from '../../host';
 import { CompletionPage } from './CompletionPage';
@@ -23,9 +23,6 @@ export function ImportView() {
   const [outcome, setOutcome] = useState<CreateOutcome | null>(null);
   const [error, setError] = useState<string | null>(null);
   const [linkChoices, setLinkChoices] = useState<LinkChoices>({});
-  // The scan result as the handlers see it now, so a cancelled rescan falls back correctly.
-  const hasScan = useRef(false);
-  hasScan.current = scan !== null;
 
   const cases = frame.snapshot.cases;
   const matchable = useMemo(() => matchableMatters(cases), [cases]);
@@ -36,11 +33,12 @@ export function ImportView() {
   const startScan = async () => {
     setError(null);
     setPhase('scanning');
-    const fallback = () => (hasScan.current ? 'review' : 'empty');
+    // A cancelled or failed rescan goes back to the table it started from.
+    const fallback: ImportPhase = scan ? 'review' : 'empty';
     try {
       const result = await local.scanCaseRoot();
       if (!result) {
-        setPhase(fallback());
+        setPhase(fallback);
         return;
       }
       setScan(result);
@@ -49,7 +47,7 @@ export function ImportView() {
       setPhase('review');
     } catch (failure) {
       setError(failureText(failure));
-      setPhase(fallback());
+      setPhase(fallback);
     }
   };
 
