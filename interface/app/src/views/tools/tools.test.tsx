@@ -4,6 +4,7 @@ import { cleanup, fireEvent, screen, waitFor, within } from '@testing-library/re
 import userEvent from '@testing-library/user-event';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { renderInApp } from '../../testing/renderInApp';
+import { ToolDrawer } from './ToolDrawer';
 import { ToolsView } from './ToolsView';
 
 afterEach(() => {
@@ -101,6 +102,17 @@ describe('tools view', () => {
     await user.click(screen.getByRole('button', { name: '打开「迟延履行利息」计算器' }));
     expect(await screen.findByRole('heading', { name: '迟延履行利息' })).toBeTruthy();
     expect(screen.getByText('按现行法规与费率计算')).toBeTruthy();
+  });
+
+  it('leaves the drawer for the tools view when a tool points to a service calculator', async () => {
+    const user = userEvent.setup();
+    const close = vi.fn();
+    const send = vi.fn();
+    await renderInApp(<ToolDrawer drawer={{ opened: true, toolId: 'interest', open: vi.fn(), close }} />, { frame: { send } });
+    await user.click(await screen.findByRole('radio', { name: '迟延履行利息' }));
+    await user.click(screen.getByRole('button', { name: '打开「迟延履行利息」计算器' }));
+    expect(close).toHaveBeenCalled();
+    expect(send).toHaveBeenCalledWith('tools', 'show-tool', 'srv:delayed-performance');
   });
 
   it('checks a server form before sending, shows the result, and clears it when a run fails', async () => {
