@@ -57,7 +57,9 @@ describe('tools', () => {
 
     const compute = page.getByRole('button', { name: '计算', exact: true });
     const problem = page.getByRole('alert');
-    await page.getByLabel('医疗费（元）（可不填）').fill('20000');
+    // An amount as written in a judgment: read, and shown back in figures under the field.
+    await page.getByLabel('医疗费（元）（可不填）').fill('贰万元整');
+    await page.getByText('¥ 20,000', { exact: true }).waitFor();
     await page.getByRole('switch', { name: '计入伤残赔偿' }).check({ force: true });
     await compute.click();
     expect(await problem.textContent()).toBe('请填写「伤残赔偿 · 上一年度城镇居民人均可支配收入（元）」');
