@@ -76,6 +76,10 @@ json Conversations::list(const Owner& owner, const api::Page& page, const std::o
 }
 
 json Conversations::create(const Owner& owner, const std::string& title, const std::optional<std::string>& matterId) {
+    if (matterId) {
+        if (!matterCheck_) throw ApiError::notFound("案件不存在");
+        matterCheck_(owner.tenantId, *matterId);
+    }
     auto id = storage::newId();
     auto now = storage::isoNow();
     auto db = db_.lock();

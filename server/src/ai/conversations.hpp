@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,9 +26,16 @@ struct ConversationChanges {
     std::optional<std::int64_t> version;
 };
 
+// Throws the 404 ApiError unless the tenant has this live matter.
+using MatterCheck = std::function<void(const std::string& tenantId, const std::string& matterId)>;
+
 class Conversations {
 public:
     explicit Conversations(storage::Database& db);
+
+    // Set by the composition root once the matters service is there; until then a
+    // conversation cannot be bound to a matter.
+    void setMatterCheck(MatterCheck check) { matterCheck_ = std::move(check); }
 
     nlohmann::json list(const Owner& owner, const api::Page& page, const std::optional<std::string>& matterId);
     nlohmann::json create(const Owner& owner, const std::string& title, const std::optional<std::string>& matterId);
@@ -48,6 +56,7 @@ public:
 
 private:
     storage::Database& db_;
+    MatterCheck matterCheck_;
 };
 
 nlohmann::json messageRecord(const storage::Query& q);  // columns of kMessageColumns

@@ -231,7 +231,11 @@ std::string RunManager::startRun(const Owner& owner, const std::string& conversa
 }
 
 json RunManager::send(const Owner& owner, const std::string& conversationId, const Question& question) {
-    conversations_.requireOwned(owner, conversationId);
+    auto matterId = conversations_.requireOwned(owner, conversationId);
+    if (!question.fileIds.empty()) {
+        if (!attachmentCheck_) throw ApiError::validation({{"fileIds", "暂时不能附带文件"}});
+        attachmentCheck_(owner.tenantId, matterId, question.fileIds);
+    }
     std::string runId, messageId = storage::newId();
     {
         auto db = db_.lock();

@@ -38,6 +38,10 @@ struct Question {
 
 // The matter a conversation is bound to, by title; empty when it is unknown.
 using MatterTitles = std::function<std::string(const std::string& tenantId, const std::string& matterId)>;
+// Throws the 400 ApiError naming "fileIds.n" for a file the question may not carry; the
+// matter id is empty for a general conversation.
+using AttachmentCheck = std::function<void(const std::string& tenantId, const std::string& matterId,
+                                           const std::vector<std::string>& fileIds)>;
 
 struct RunSettings {
     int workers = 2;
@@ -56,6 +60,7 @@ public:
     // Set by the composition root when the materials and matters services are there.
     void setMaterialSearch(engine::MaterialSearch* search) { materials_ = search; }
     void setMatterTitles(MatterTitles titles) { matterTitles_ = std::move(titles); }
+    void setAttachmentCheck(AttachmentCheck check) { attachmentCheck_ = std::move(check); }
 
     // Stores the question and starts its run: {id, runId, userMessageId, status}.
     nlohmann::json send(const Owner& owner, const std::string& conversationId, const Question& question);
@@ -99,6 +104,7 @@ private:
     RunSettings settings_;
     engine::MaterialSearch* materials_ = nullptr;
     MatterTitles matterTitles_;
+    AttachmentCheck attachmentCheck_;
 
     std::mutex mutex_;  // guards everything below
     std::condition_variable wake_;

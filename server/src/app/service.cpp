@@ -1,6 +1,7 @@
 #include "app/service.hpp"
 
 #include "ai/conversations.hpp"
+#include "ai/material_passages.hpp"
 #include "ai/routes.hpp"
 #include "ai/runs.hpp"
 #include "ai/schema.hpp"
@@ -121,6 +122,19 @@ struct Service::Parts {
             return materials.containerText(container.tenantId, {container.kind, container.id}, materialId);
         });
         router.add(knowledge::routes(statutes));
+        // Conversations of a matter read its materials and may carry its files.
+        conversations.setMatterCheck([this](const std::string& tenantId, const std::string& matterId) {
+            matters.directory().require(tenantId, matterId);
+        });
+        runs.setMatterTitles([this](const std::string& tenantId, const std::string& matterId) {
+            return matters.directory().live(tenantId, matterId) ? matters.directory().require(tenantId, matterId).title
+                                                                : std::string();
+        });
+        runs.setMaterialSearch(&materialPassages);
+        runs.setAttachmentCheck([this](const std::string& tenantId, const std::string& matterId,
+                                       const std::vector<std::string>& fileIds) {
+            materialPassages.checkAttachments(tenantId, matterId, fileIds);
+        });
         router.add(ai::routes(conversations, runs));
     }
 
@@ -135,6 +149,7 @@ struct Service::Parts {
     FilesFolder filesFolder;
     files::FileStore files;
     materials::MaterialStore materials;
+    ai::MaterialPassages materialPassages{materials, files};
     std::shared_ptr<knowledge::StatuteLibrary> statutes;
     ai::Conversations conversations;
     ai::RunManager runs;

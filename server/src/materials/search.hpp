@@ -19,6 +19,15 @@ struct MaterialHit {
     double rank = 0;      // position in the answer, best (BM25) first
 };
 
+// One place a file is filed: the material made from it in a container.
+struct Filing {
+    std::string materialId;
+    std::string containerType;  // "matter" or "workspace"
+    std::string containerId;
+    std::string title;
+    std::string category;
+};
+
 class MaterialSearch {
 public:
     virtual ~MaterialSearch() = default;
@@ -28,6 +37,8 @@ public:
                                             const std::vector<std::string>& terms, int limit) = 0;
     // The extracted text of a material of the tenant, when it has been read.
     virtual std::optional<std::string> text(const std::string& tenantId, const std::string& materialId) = 0;
+    // The materials the tenant made from a file, in every container it is filed in.
+    virtual std::vector<Filing> filings(const std::string& tenantId, const std::string& fileId) = 0;
 };
 
 }  // namespace tavio::materials

@@ -469,13 +469,35 @@ std::vector<MaterialHit> MaterialStore::search(const std::string& tenantId, cons
     for (auto& hit : hits) {
         if (auto r = row(tenantId, hit.materialId)) {
             hit.fileId = r->fileId;
-            auto q = db.query("SELECT category FROM material_analyses WHERE tenant_id = ? AND file_id = ?");
-            q.with(tenantId, r->fileId);
-            hit.category = r->categoryOverride.value_or(q.next() ? q.text(0) : std::string());
+            hit.category = category(*r);
         }
     }
     if (static_cast<int>(hits.size()) > limit) hits.resize(static_cast<std::size_t>(limit));
     return hits;
+}
+
+std::string MaterialStore::category(const Row& r) {
+    if (r.categoryOverride) return *r.categoryOverride;
+    auto db = db_.lock();
+    auto q = db.query("SELECT category FROM material_analyses WHERE tenant_id = ? AND file_id = ?");
+    q.with(r.tenantId, r.fileId);
+    return q.next() && !q.isNull(0) ? q.text(0) : std::string();
+}
+
+std::vector<Filing> MaterialStore::filings(const std::string& tenantId, const std::string& fileId) {
+    std::vector<Row> rows;
+    {
+        auto db = db_.lock();
+        auto q = db.query(std::string(kColumns) + " WHERE tenant_id = ? AND file_id = ? ORDER BY created_at");
+        q.with(tenantId, fileId);
+        while (q.next()) {
+            rows.push_back({q.text(0), q.text(1), q.text(2), q.text(3), q.text(4), q.text(5), q.optionalText(6),
+                            q.integer(7) != 0, q.integer(8), q.text(9), q.text(10)});
+        }
+    }
+    std::vector<Filing> out;
+    for (const auto& r : rows) out.push_back({r.id, r.containerType, r.containerId, r.title, category(r)});
+    return out;
 }
 
 std::optional<std::string> MaterialStore::text(const std::string& tenantId, const std::string& materialId) {

@@ -56,6 +56,7 @@ public:
     std::vector<MaterialHit> search(const std::string& tenantId, const std::string& matterId,
                                     const std::vector<std::string>& terms, int limit) override;
     std::optional<std::string> text(const std::string& tenantId, const std::string& materialId) override;
+    std::vector<Filing> filings(const std::string& tenantId, const std::string& fileId) override;
 
     // The text of a material of this container, when it has been read (parties read from
     // pleadings): a material of another container counts as absent.
@@ -69,6 +70,7 @@ private:
     struct Row;
     std::optional<Row> row(const std::string& tenantId, const std::string& materialId);
     Row require(const std::string& tenantId, const std::string& materialId);
+    std::string category(const Row& row);
     nlohmann::json view(const Row& row, bool withOverview);
     void ensureAnalysis(const std::string& tenantId, const std::string& fileId, bool force);
     void runAnalysis(const std::string& tenantId, const std::string& fileId);
