@@ -1,5 +1,6 @@
 // The frame as views see it: where they are, how to go elsewhere, the shared case snapshot,
 // the session and service client, and the toasts. Views import from here, never from the shell.
+export { ChatPane, useConversationList, usePaneSelection, type Conversation, type PaneSelection, type ReferenceMaterial } from './chat';
 export { emptySnapshot, type CaseListItem, type CaseSnapshot } from './cases/snapshot';
 export { ContextPane, type ContextPaneProps } from './ContextPane';
 export { FrameContext, useFrame, type FrameApi, type OpenCase } from './FrameContext';

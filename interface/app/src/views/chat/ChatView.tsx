@@ -1,16 +1,8 @@
 import { ActionIcon, Button, Group, Loader, Menu, Modal, Stack, Text, TextInput, UnstyledButton } from '@mantine/core';
 import { IconDots, IconPlus } from '@tabler/icons-react';
 import { errorText } from '@tavio/norvel-api';
-import { useCallback, useState } from 'react';
-import { ContextPane } from '../../frame';
-import { toast } from '../../frame';
-import { useServices } from '../../frame';
-import type { Conversation } from './chatTypes';
-import { ChatPane } from './ChatPane';
-import { useConversationList } from './useConversationList';
-import './chat.css';
-
-type Selection = { kind: 'draft'; key: string } | { kind: 'existing'; id: string; key: string };
+import { useState } from 'react';
+import { ChatPane, ContextPane, toast, useConversationList, usePaneSelection, useServices, type Conversation } from '../../frame';
 
 function timeText(iso: string): string {
   const d = new Date(iso);
@@ -23,31 +15,14 @@ function timeText(iso: string): string {
 export function ChatView() {
   const { api } = useServices();
   const list = useConversationList();
-  const [draftCount, setDraftCount] = useState(0);
-  const [selection, setSelection] = useState<Selection>({ kind: 'draft', key: 'draft-0' });
+  const { selection, selectedId, newDraft, open, onConversationChanged } = usePaneSelection(list.upsert);
   const [renaming, setRenaming] = useState<Conversation | null>(null);
   const [newTitle, setNewTitle] = useState('');
   const [deleting, setDeleting] = useState<Conversation | null>(null);
   const [busy, setBusy] = useState(false);
   const [dialogError, setDialogError] = useState<string | null>(null);
 
-  const selectedId = selection.kind === 'existing' ? selection.id : null;
   const current = list.records.find((c) => c.id === selectedId) ?? null;
-
-  const newDraft = () => {
-    const next = draftCount + 1;
-    setDraftCount(next);
-    setSelection({ kind: 'draft', key: `draft-${next}` });
-  };
-
-  const onConversationChanged = useCallback(
-    (conversation: Conversation, created: boolean) => {
-      list.upsert(conversation, created);
-      // A draft that created its conversation keeps its pane key, so the pane is not rebuilt.
-      if (created) setSelection((s) => (s.kind === 'draft' ? { kind: 'existing', id: conversation.id, key: s.key } : s));
-    },
-    [list],
-  );
 
   const rename = async () => {
     if (!renaming) return;
@@ -120,7 +95,7 @@ export function ChatView() {
           )}
           {list.records.map((c) => (
             <Group key={c.id} gap={4} wrap="nowrap" className={`conversation-row${c.id === selectedId ? ' active' : ''}`}>
-              <UnstyledButton style={{ flex: 1, minWidth: 0 }} onClick={() => setSelection({ kind: 'existing', id: c.id, key: c.id })}>
+              <UnstyledButton style={{ flex: 1, minWidth: 0 }} onClick={() => open(c.id)}>
                 <Text size="sm" truncate>
                   {c.title || '未命名会话'}
                 </Text>

@@ -1,3 +1,4 @@
+import { chatTab } from './chat';
 import { executionTab } from './execution';
 import { materialsTab } from './materials';
 import { overviewTab } from './overview';
@@ -16,6 +17,7 @@ const registered: WorkspaceTab[] = [
   executionTab,
   tasksTab,
   timelineTab,
+  chatTab,
 ];
 
 export const workspaceTabs: readonly WorkspaceTab[] = [...registered].sort((a, b) => a.order - b.order);

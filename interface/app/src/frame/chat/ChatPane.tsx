@@ -1,14 +1,15 @@
 import { ActionIcon, Badge, Button, Chip, Group, Loader, Stack, Text, Textarea, Title, Tooltip } from '@mantine/core';
 import { IconBook2, IconCopy, IconPlayerStop, IconSend } from '@tabler/icons-react';
 import { errorText } from '@tavio/norvel-api';
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
-import { toast } from '../../frame';
+import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import { toast } from '../../ui/toasts/toasts';
 import type { Conversation, ThreadItem } from './chatTypes';
 import { AnswerMarkdown } from './citations/AnswerMarkdown';
 import { ReferencesDrawer, type DrawerFocus } from './citations/ReferencesDrawer';
 import { RetrievalLine, RunTrace } from './citations/RunTrace';
 import { readSources } from './citations/sources';
 import { useConversation } from './useConversation';
+import './chat.css';
 
 const PLACEHOLDER_STEPS = ['正在理解问题', '检索法条与类案', '核对来源 · 组织回答'];
 const STAGE_LABELS: Readonly<Record<string, string>> = { triage: '分诊中', retrieval: '检索中', reason: '推理中', answer: '作答中', repair: '修正中' };
@@ -26,6 +27,8 @@ interface ChatPaneProps {
   matterTitle?: string | null;
   /** The matter's filed materials a question may refer to (focus references). */
   materials?: readonly ReferenceMaterial[];
+  /** Extra buttons of the pane's header (the case pane's history menu). */
+  headerActions?: ReactNode;
   onConversationChanged: (conversation: Conversation, created: boolean) => void;
 }
 
@@ -45,7 +48,7 @@ function ValidationBadge({ validation }: { validation: string | null }) {
 }
 
 /** One conversation: the thread, the composer, and the references of its answers. */
-export function ChatPane({ conversationId, title, matterId, matterTitle, materials = [], onConversationChanged }: ChatPaneProps) {
+export function ChatPane({ conversationId, title, matterId, matterTitle, materials = [], headerActions, onConversationChanged }: ChatPaneProps) {
   const chat = useConversation({ conversationId, matterId, onConversationChanged });
   const [draft, setDraft] = useState('');
   const [references, setReferences] = useState<ReferenceMaterial[]>([]);
@@ -205,7 +208,9 @@ export function ChatPane({ conversationId, title, matterId, matterTitle, materia
               </Text>
             )}
           </div>
-          <Tooltip label={drawer ? '收起参考资料（⌘⇧R）' : '展开参考资料（⌘⇧R）'}>
+          <Group gap={4}>
+            {headerActions}
+            <Tooltip label={drawer ? '收起参考资料（⌘⇧R）' : '展开参考资料（⌘⇧R）'}>
             <Button
               size="xs"
               variant="subtle"
@@ -215,7 +220,8 @@ export function ChatPane({ conversationId, title, matterId, matterTitle, materia
             >
               {drawer ? '收起参考资料' : '展开参考资料'}
             </Button>
-          </Tooltip>
+            </Tooltip>
+          </Group>
         </Group>
         <div className="chat-thread" ref={threadRef}>
           {chat.histLoading ? (

@@ -8,7 +8,7 @@ import {
   type RunStreamState,
 } from '@tavio/norvel-api';
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
-import { useServices } from '../../frame';
+import { useServices } from '../../session/services';
 import { createAppRunStreams } from '../../host';
 import { readConversation, readMessage, readRun, type ChatMessage, type Conversation, type Failure, type PendingQuestion, type RunRecord } from './chatTypes';
 import { threadItems } from './threadItems';

@@ -1,6 +1,6 @@
 import { errorText, type Page } from '@tavio/norvel-api';
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { useServices } from '../../frame';
+import { useServices } from '../../session/services';
 import { readConversation, type Conversation } from './chatTypes';
 
 export const CONVERSATION_PAGE_SIZE = 20;
@@ -9,8 +9,12 @@ function byUpdatedDesc(a: Conversation, b: Conversation) {
   return a.updatedAt < b.updatedAt ? 1 : a.updatedAt > b.updatedAt ? -1 : 0;
 }
 
-/** The conversations of the "AI 问答" rail: pages of 20, newest first. */
-export function useConversationList() {
+/**
+ * The conversations of the "AI 问答" rail: pages of 20, newest first. With a matter, that
+ * matter's conversations (the case pane's history), up to 100.
+ */
+export function useConversationList(matterId: string | null = null) {
+  const pageSize = matterId ? 100 : CONVERSATION_PAGE_SIZE;
   const { api } = useServices();
   const [page, setPage] = useState(1);
   const [records, setRecords] = useState<Conversation[]>([]);
@@ -25,12 +29,12 @@ export function useConversationList() {
       setLoading(true);
       setError(null);
       api.ai.conversations
-        .list<Page<unknown>>({ current: wanted, pageSize: CONVERSATION_PAGE_SIZE })
+        .list<Page<unknown>>(matterId ? { current: wanted, pageSize, matterId } : { current: wanted, pageSize })
         .then((answer) => {
           if (number !== latest.current) return;
           const list = (answer.records ?? []).map(readConversation).filter((c): c is Conversation => c !== null);
           // A page past the end after deletions: the last page instead.
-          if (list.length === 0 && wanted > 1 && answer.total > 0) return load(Math.ceil(answer.total / CONVERSATION_PAGE_SIZE));
+          if (list.length === 0 && wanted > 1 && answer.total > 0) return load(Math.ceil(answer.total / pageSize));
           setPage(wanted);
           setRecords(list);
           setTotal(answer.total);
@@ -42,7 +46,7 @@ export function useConversationList() {
           if (number === latest.current) setLoading(false);
         });
     },
-    [api],
+    [api, matterId, pageSize],
   );
 
   useEffect(() => {
@@ -61,12 +65,12 @@ export function useConversationList() {
         missing = !present;
         if (!present && page !== 1) return list;
         const next = present ? list.map((c) => (c.id === conversation.id ? conversation : c)) : [conversation, ...list];
-        return next.sort(byUpdatedDesc).slice(0, CONVERSATION_PAGE_SIZE);
+        return next.sort(byUpdatedDesc).slice(0, pageSize);
       });
       if (created) setTotal((t) => t + 1);
       if (missing && page !== 1) load(1);
     },
-    [page, load],
+    [page, load, pageSize],
   );
 
   const removeLocal = useCallback(
@@ -78,5 +82,5 @@ export function useConversationList() {
     [load, page],
   );
 
-  return { page, records, total, loading, error, load, upsert, removeLocal, pageCount: Math.max(1, Math.ceil(total / CONVERSATION_PAGE_SIZE)) };
+  return { page, records, total, loading, error, load, upsert, removeLocal, pageCount: Math.max(1, Math.ceil(total / pageSize)) };
 }
