@@ -137,20 +137,25 @@ Figures load(const std::string& method, const std::vector<std::string>& urls, co
 struct Timing {
     double first = -1, end = 0;
 };
+struct StreamState {
+    Clock::time_point sent;
+    double first = -1;
+};
+
+// The first bytes of the stream mark its first event; the rest is only counted.
+std::size_t onStreamBytes(char*, std::size_t size, std::size_t count, void* user) {
+    auto* s = static_cast<StreamState*>(user);
+    if (s->first < 0) s->first = std::chrono::duration<double, std::milli>(Clock::now() - s->sent).count();
+    return size * count;
+}
+
 Timing timeStream(const std::string& url, const std::string& token, Clock::time_point sent) {
-    struct State {
-        Clock::time_point sent;
-        double first = -1;
-    } state{sent};
+    StreamState state{sent};
     CURL* curl = curl_easy_init();
     curl_slist* headers = curl_slist_append(nullptr, ("Authorization: Bearer " + token).c_str());
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, +[](char*, std::size_t size, std::size_t count, void* user) {
-        auto* s = static_cast<State*>(user);
-        if (s->first < 0) s->first = std::chrono::duration<double, std::milli>(Clock::now() - s->sent).count();
-        return size * count;
-    });
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onStreamBytes);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &state);
     curl_easy_perform(curl);
     Timing t{state.first, std::chrono::duration<double, std::milli>(Clock::now() - sent).count()};
