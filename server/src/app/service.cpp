@@ -15,6 +15,8 @@
 #include "iam/routes.hpp"
 #include "iam/schema.hpp"
 #include "iam/tenants.hpp"
+#include "intake/module.hpp"
+#include "intake/schema.hpp"
 #include "ledger/routes.hpp"
 #include "matters/module.hpp"
 #include "matters/schema.hpp"
@@ -45,6 +47,7 @@ const storage::Schema kSchemas[] = {
     files::schema(),
     materials::schema(),
     ai::schema(),
+    intake::schema(),
 };
 
 std::string databasePath(const std::filesystem::path& dataDir) {
@@ -158,6 +161,7 @@ struct Service::Parts {
     matters::Module matters{db, referenceData, tenantSearch, router};
     procedure::Module procedure{db, matters.directory(), referenceData.tracks, router};
     ledger::Module ledger{db, matters.directory(), router};
+    intake::Module intake{db, matters.directory(), referenceData, procedure.procedure(), conversations, router};
 };
 
 Service::Service(ServiceConfig config) : parts_(std::make_unique<Parts>(config)) {}
