@@ -21,7 +21,7 @@ export interface CaseWorkspaceProps {
 /** The page of one open matter: header, the registered tabs and the process panel. */
 export function CaseWorkspace({ item, tracks, cases, initialTab, draftId, onBack, reloadSnapshot }: CaseWorkspaceProps) {
   const [tab, setTab] = useState(() => initialTabKey(workspaceTabs, initialTab, draftId));
-  const workspace = useCaseWorkspaceApi(item, { tracks, cases, reloadSnapshot, close: onBack, openTab: setTab });
+  const workspace = useCaseWorkspaceApi(item, { tracks, cases, reloadSnapshot, close: onBack, openTab: setTab, initialDraftId: draftId });
 
   return (
     <CaseWorkspaceContext.Provider value={workspace}>

@@ -26,12 +26,14 @@ export interface WorkspaceHooks {
   /** The page closes and the case list shows (after deletion). */
   close: () => void;
   openTab: (key: string) => void;
+  initialDraftId: string | null;
 }
 
 /** The workspace state of one opened matter and the actions on it. */
 export function useCaseWorkspaceApi(opened: CaseListItem, hooks: WorkspaceHooks): CaseWorkspaceApi {
   const { api, local } = useServices();
   const matterId = opened.matterId;
+  const initialDraftId = hooks.initialDraftId;
   const [item, setItem] = useState(opened);
   const [data, setData] = useState<CloudData>(noData);
   const [cloudState, setCloudState] = useState<CloudState>('loading');
@@ -196,6 +198,7 @@ export function useCaseWorkspaceApi(opened: CaseListItem, hooks: WorkspaceHooks)
     const deadlineTasks = [...deadlines.filter((task) => task.status === 'pending'), ...deadlines.filter((task) => task.status !== 'pending')];
     return {
       matterId,
+      initialDraftId,
       item,
       detail: data.detail,
       matter,
@@ -231,7 +234,7 @@ export function useCaseWorkspaceApi(opened: CaseListItem, hooks: WorkspaceHooks)
       reloadSnapshot: () => hooksRef.current.reloadSnapshot(),
     };
   }, [
-    actionError, busy, cloudError, cloudState, data, deleteCloud, item, linkFolder, matterId, openFile, openSourceFolder, reload,
+    actionError, busy, cloudError, cloudState, data, deleteCloud, initialDraftId, item, linkFolder, matterId, openFile, openSourceFolder, reload,
     revealFile, runAction, tracks, unlinkFolder, update,
   ]);
 }

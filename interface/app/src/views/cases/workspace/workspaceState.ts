@@ -22,6 +22,8 @@ export interface CaseWorkspaceState {
   stageLabel: string;
   cloudState: CloudState;
   cloudError: string | null;
+  /** The intake draft the workspace was opened for (a case just created from a description), or null. */
+  initialDraftId: string | null;
   tasks: JsonRecord[];
   reminders: JsonRecord[];
   events: JsonRecord[];

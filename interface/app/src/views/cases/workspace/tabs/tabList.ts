@@ -1,5 +1,6 @@
 import { chatTab } from './chat';
 import { executionTab } from './execution';
+import { intakeTab } from './intake';
 import { materialsTab } from './materials';
 import { overviewTab } from './overview';
 import { partiesTab } from './parties';
@@ -18,6 +19,7 @@ const registered: WorkspaceTab[] = [
   tasksTab,
   timelineTab,
   chatTab,
+  intakeTab,
 ];
 
 export const workspaceTabs: readonly WorkspaceTab[] = [...registered].sort((a, b) => a.order - b.order);
