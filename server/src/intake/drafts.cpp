@@ -485,11 +485,12 @@ json IntakeDrafts::confirm(const std::string& tenantId, const std::string& matte
     json outcome = recordAll(matter, row, user.userId);
     matters::ContainerRef container{tenantId, "matter", matterId};
     const json extracted = row.draft["extracted"].is_object() ? row.draft["extracted"] : json::object();
+    // Parties the matter already has (by name) are not added twice.
+    std::set<std::string> names;
+    for (const auto& p : matter.parties) names.insert(p.name);
     int added = 0;
     for (const auto& party : extracted.value("parties", json::array())) {
-        bool known = false;
-        for (const auto& p : matter.parties) known = known || p.name == party["name"].get<std::string>();
-        if (known) continue;
+        if (!names.insert(party["name"].get<std::string>()).second) continue;
         parties_.create(container, party);
         ++added;
     }
