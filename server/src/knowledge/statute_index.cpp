@@ -43,8 +43,20 @@ std::string storedDigest(sqlite3* db) {
 }
 }  // namespace
 
+namespace {
+std::uint64_t pairKey(char32_t a, char32_t b) { return (std::uint64_t(a) << 32) | b; }
+}  // namespace
+
 StatuteIndex::StatuteIndex(const Corpus& corpus, const std::filesystem::path& folder, int connections)
     : corpus_(corpus) {
+    for (const auto& article : corpus.articles()) {
+        const auto& text = article.textPoints;
+        for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+            if (!isHan(text[i]) || !isHan(text[i + 1])) continue;
+            auto& rows = bigramRows_[pairKey(text[i], text[i + 1])];
+            if (rows.empty() || rows.back() != article.index) rows.push_back(article.index);
+        }
+    }
     auto started = std::chrono::steady_clock::now();
     std::string name;
     int readFlags = SQLITE_OPEN_READONLY;
@@ -163,6 +175,10 @@ void StatuteIndex::build(sqlite3* db) {
 std::vector<std::size_t> StatuteIndex::rowsContaining(std::u32string_view term) {
     std::vector<std::size_t> rows;
     if (term.size() < 2) return rows;
+    if (term.size() == 2 && isHan(term[0]) && isHan(term[1])) {
+        auto found = bigramRows_.find(pairKey(term[0], term[1]));
+        return found == bigramRows_.end() ? rows : found->second;
+    }
     Connection* c = nullptr;
     {
         std::unique_lock lock(mutex_);

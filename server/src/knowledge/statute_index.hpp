@@ -6,10 +6,12 @@
 // connections so that concurrent clients do not queue behind one another.
 
 #include <chrono>
+#include <cstdint>
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "knowledge/corpus.hpp"
@@ -50,6 +52,9 @@ private:
     std::condition_variable available_;
     bool builtNow_ = false;
     std::chrono::milliseconds openTime_{0};
+    // Articles by each pair of Han characters in their text. Two characters are below the
+    // trigram size, so the index could only scan every text for them; this answers at once.
+    std::unordered_map<std::uint64_t, std::vector<std::size_t>> bigramRows_;
 };
 
 }  // namespace tavio::knowledge
