@@ -70,7 +70,7 @@ std::string questionText(const json& body) {
 }
 }  // namespace
 
-api::RouteTable routes(Conversations& conversations, RunManager& runs) {
+api::RouteTable routes(Conversations& conversations, RunManager& runs, DeadlineExplainer& explainer) {
     api::RouteTable table;
     auto add = [&](const api::Operation& operation, api::Handler handler, std::string idempotencyMember = {},
                    std::size_t bodyLimit = api::kDefaultBodyLimit) {
@@ -186,8 +186,20 @@ api::RouteTable routes(Conversations& conversations, RunManager& runs) {
     add(op::ai_practiceExtract, [](Call& call) {
         return api::ok(extractEvents(readExtractionRequest(call.object())));
     });
-    add(op::ai_practiceExplain, [](Call& call) {
-        return api::ok(explainDeadline(call.object()));
+    add(op::ai_practiceExplain, [&](Call& call) {
+        auto answer = explainDeadline(call.object());
+        // The rule steps, and the engine's explanation of them.
+        const auto& task = call.object()["task"];
+        DeadlineStory story;
+        story.title = task.contains("title") && task["title"].is_string() ? task["title"].get<std::string>() : "";
+        for (const auto& step : answer["steps"]) story.lines.push_back(step.get<std::string>() + "。");
+        if (task.contains("trace") && task["trace"].is_object() && task["trace"].contains("basis") && task["trace"]["basis"].is_string()) {
+            story.basis = basisNamedIn(task["trace"]["basis"].get<std::string>(), explainer.corpus());
+        }
+        auto told = explainer.explain(story);
+        answer["explanation"] = told["text"];
+        answer["engine"] = told["engine"];
+        return api::ok(answer);
     });
     return table;
 }

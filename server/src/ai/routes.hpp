@@ -1,5 +1,6 @@
 #pragma once
 #include "ai/conversations.hpp"
+#include "ai/deadline_explainer.hpp"
 #include "ai/practice.hpp"
 #include "ai/runs.hpp"
 #include "api/router.hpp"
@@ -8,6 +9,6 @@ namespace tavio::ai {
 
 // The route table of the "ai" service: conversations with their messages and runs, the run
 // event streams, and the practice helpers.
-api::RouteTable routes(Conversations& conversations, RunManager& runs);
+api::RouteTable routes(Conversations& conversations, RunManager& runs, DeadlineExplainer& explainer);
 
 }  // namespace tavio::ai

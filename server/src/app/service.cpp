@@ -103,6 +103,7 @@ struct Service::Parts {
           statutes(knowledge::StatuteLibrary::shared(knowledgeFolder(config.dataDir))),
           conversations(db),
           runs(db, conversations, statutes, engine::makeEngine(config.ai.value_or(engine::EngineSettings::fromEnvironment()))),
+          explainer(statutes, engine::makeEngine(config.ai.value_or(engine::EngineSettings::fromEnvironment()))),
           router(accounts, idempotency),
           assets(config.assetsDir) {
         // What the tenant's search finds until matters and documents arrive: the user's
@@ -138,7 +139,14 @@ struct Service::Parts {
                                        const std::vector<std::string>& fileIds) {
             materialPassages.checkAttachments(tenantId, matterId, fileIds);
         });
-        router.add(ai::routes(conversations, runs));
+        router.add(ai::routes(conversations, runs, explainer));
+        // The assistant's word on a deadline, in the deadline explanation.
+        procedure.procedure().setNarrator([this](const std::string& title, const std::vector<std::string>& lines,
+                                                 const std::vector<std::pair<std::string, std::string>>& basis) {
+            ai::DeadlineStory story{title, lines, {}};
+            for (const auto& [law, article] : basis) story.basis.push_back({law, article});
+            return explainer.explain(story);
+        });
     }
 
     storage::Database db;
@@ -156,6 +164,7 @@ struct Service::Parts {
     std::shared_ptr<knowledge::StatuteLibrary> statutes;
     ai::Conversations conversations;
     ai::RunManager runs;
+    ai::DeadlineExplainer explainer;
     api::Router router;
     api::StaticFiles assets;
     matters::Module matters{db, referenceData, tenantSearch, router};

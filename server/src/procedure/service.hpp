@@ -18,6 +18,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -40,9 +41,17 @@ struct TaskQuery {
     std::optional<std::string> status;
 };
 
+// The assistant's explanation of a deadline from its title, its derivation in sentences and
+// its basis as (law, article) pairs; answers {text, engine}. Set by the composition root
+// once the AI engine is there.
+using DeadlineNarrator = std::function<nlohmann::json(const std::string& title, const std::vector<std::string>& lines,
+                                                      const std::vector<std::pair<std::string, std::string>>& basis)>;
+
 class CaseProcedure {
 public:
     CaseProcedure(storage::Database& db, matters::MatterDirectory& directory, const reference::TrackCatalogue& tracks);
+
+    void setNarrator(DeadlineNarrator narrator) { narrator_ = std::move(narrator); }
 
     nlohmann::json listEvents(const std::string& tenantId, const std::string& matterId, const api::Page& page);
     nlohmann::json recordEvent(const std::string& tenantId, const std::string& matterId, const std::string& userId,
@@ -80,6 +89,7 @@ private:
     matters::Containers containers_;
     const reference::TrackCatalogue& tracks_;
     std::map<std::pair<std::string, std::string>, std::vector<DeadlineRule>> rules_;
+    DeadlineNarrator narrator_;
 };
 
 }  // namespace tavio::procedure
