@@ -74,6 +74,10 @@ std::string whereClause(const std::string& tenantId, const MatterFilter& filter,
         where += " AND m.seq IN (SELECT rowid FROM matter_search WHERE matter_search MATCH ?)";
         values.emplace_back(phrase);
     }
+    for (const auto& pair : terms.pairs) {
+        where += " AND m.seq IN (SELECT seq FROM matter_pairs WHERE pair = lower(?))";
+        values.emplace_back(pair);
+    }
     for (const auto& pattern : terms.short_) {
         where +=
             " AND (m.title LIKE ? ESCAPE '\\' OR m.case_no LIKE ? ESCAPE '\\' OR m.court LIKE ? ESCAPE '\\'"
@@ -106,9 +110,18 @@ void indexMatter(storage::Connection& db, const std::string& matterId) {
         while (q.next()) sides += " " + q.text(0);
     }
     db.query("DELETE FROM matter_search WHERE rowid = ?").with(seq).run();
-    if (live) {
-        db.query("INSERT INTO matter_search (rowid, title, case_no, court, parties) VALUES (?, ?, ?, ?, ?)")
-            .with(seq, title, caseNo, court, sides)
+    db.query("DELETE FROM matter_pairs WHERE seq = ?").with(seq).run();
+    if (!live) return;
+    db.query("INSERT INTO matter_search (rowid, title, case_no, court, parties) VALUES (?, ?, ?, ?, ?)")
+        .with(seq, title, caseNo, court, sides)
+        .run();
+    // The pieces across the spaces joining the sides are never looked up: terms hold no space.
+    for (const auto* text : {&title, &caseNo, &court, &sides}) {
+        db.query(
+              "INSERT OR IGNORE INTO matter_pairs (pair, seq) WITH RECURSIVE pieces(at) AS"
+              " (SELECT 1 UNION ALL SELECT at + 1 FROM pieces WHERE at < length(?2) - 1)"
+              " SELECT substr(lower(?2), at, 2), ?1 FROM pieces WHERE length(?2) >= 2")
+            .with(seq, *text)
             .run();
     }
 }

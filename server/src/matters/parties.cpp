@@ -346,6 +346,7 @@ void Parties::restore(const std::string& tenantId, const std::string& partyId) {
 
 json Parties::search(const std::string& tenantId, const std::string& text, int limit) {
     auto terms = searchTerms(text);
+    for (const auto& pair : terms.pairs) terms.short_.push_back(likePattern(pair));
     std::string sql =
         "SELECT p.id, p.name, p.container_id, p.role, p.side, m.title FROM parties p JOIN matters m ON m.id = p.container_id"
         " WHERE p.tenant_id = ? AND p.container_kind = 'matter' AND p.deleted_at IS NULL AND m.deleted_at IS NULL";

@@ -138,6 +138,30 @@ CREATE TABLE adopted_conclusions (
 );
 CREATE INDEX adopted_conclusions_matter ON adopted_conclusions(matter_id, adopted_at DESC);
 )sql"},
+    // Every two-character piece of the texts matter_search holds, lower-cased as LIKE compares
+    // them: a two-character term (below the trigram size) is looked up here instead of
+    // scanning every matter. Filled for the matters already stored.
+    storage::Migration{2, R"sql(
+CREATE TABLE matter_pairs (
+  pair TEXT NOT NULL,
+  seq INTEGER NOT NULL,
+  PRIMARY KEY (pair, seq)
+) WITHOUT ROWID;
+CREATE INDEX matter_pairs_seq ON matter_pairs(seq);
+WITH RECURSIVE texts(seq, text) AS (
+  SELECT seq, title FROM matters WHERE deleted_at IS NULL
+  UNION ALL SELECT seq, case_no FROM matters WHERE deleted_at IS NULL AND case_no IS NOT NULL
+  UNION ALL SELECT seq, court FROM matters WHERE deleted_at IS NULL AND court IS NOT NULL
+  UNION ALL SELECT seq, our_party FROM matters WHERE deleted_at IS NULL AND our_party IS NOT NULL
+  UNION ALL SELECT seq, counterparty FROM matters WHERE deleted_at IS NULL AND counterparty IS NOT NULL
+  UNION ALL SELECT m.seq, p.name FROM parties p JOIN matters m ON m.id = p.container_id
+    WHERE p.container_kind = 'matter' AND p.deleted_at IS NULL AND m.deleted_at IS NULL
+), pieces(seq, text, at) AS (
+  SELECT seq, lower(text), 1 FROM texts WHERE length(text) >= 2
+  UNION ALL SELECT seq, text, at + 1 FROM pieces WHERE at < length(text) - 1
+)
+INSERT OR IGNORE INTO matter_pairs (pair, seq) SELECT substr(text, at, 2), seq FROM pieces;
+)sql"},
 };
 }  // namespace
 

@@ -21,10 +21,13 @@ SearchTerms searchTerms(const std::string& text) {
     std::string word;
     int count = 0;
     while (words >> word && count++ < 5) {
-        if (api::characterCount(word) >= 3) {
+        auto length = api::characterCount(word);
+        if (length >= 3) {
             std::string phrase = "\"";
             for (char c : word) phrase += c == '"' ? std::string("\"\"") : std::string(1, c);
             terms.indexed.push_back(phrase + "\"");
+        } else if (length == 2) {
+            terms.pairs.push_back(word);
         } else {
             terms.short_.push_back(likePattern(word));
         }

@@ -1,7 +1,8 @@
 #pragma once
 // Chinese text search over the trigram indexes: a term of three or more characters is
-// looked up in the index (a substring anywhere, "合同纠纷" inside "买卖合同纠纷"); shorter
-// terms cannot form a trigram and are matched with LIKE over the same columns instead.
+// looked up in the index (a substring anywhere, "合同纠纷" inside "买卖合同纠纷"). Two
+// characters cannot form a trigram: a table that keeps every two-character piece answers
+// them where one exists; otherwise, like one-character terms, they are matched with LIKE.
 
 #include <string>
 #include <vector>
@@ -10,7 +11,8 @@ namespace tavio::matters {
 
 struct SearchTerms {
     std::vector<std::string> indexed;  // as FTS5 phrases, quotes doubled: "\"合同纠纷\""
-    std::vector<std::string> short_;   // as LIKE patterns with \ escapes: "%张三%"
+    std::vector<std::string> pairs;    // two-character terms as typed: "张三"
+    std::vector<std::string> short_;   // one-character terms as LIKE patterns with \ escapes: "%张%"
 };
 
 // Splits the text at white space (at most 5 terms; every term must match).
