@@ -45,7 +45,12 @@ private:
 RunManager::RunManager(storage::Database& db, Conversations& conversations,
                        std::shared_ptr<knowledge::StatuteLibrary> statutes, std::unique_ptr<engine::Engine> engine,
                        RunSettings settings)
-    : db_(db), conversations_(conversations), statutes_(std::move(statutes)), engine_(std::move(engine)), settings_(settings) {
+    : db_(db),
+      conversations_(conversations),
+      statutes_(std::move(statutes)),
+      engine_(std::move(engine)),
+      settings_(settings),
+      streams_({.streamsPerUser = settings.streamsPerUser, .keepAlive = settings.keepAlive}) {
     // Runs the last service left unfinished can no longer finish: they fail with a code
     // that says why, and their streams end.
     std::vector<std::string> unfinished;
@@ -56,7 +61,6 @@ RunManager::RunManager(storage::Database& db, Conversations& conversations,
     }
     for (const auto& id : unfinished) finish(id, "failed", std::string(kInterrupted), std::nullopt);
     for (int i = 0; i < settings_.workers; ++i) workers_.emplace_back([this] { work(); });
-    ticker_ = std::thread([this] { tick(); });
 }
 
 RunManager::~RunManager() {
@@ -67,7 +71,6 @@ RunManager::~RunManager() {
     }
     wake_.notify_all();
     for (auto& worker : workers_) worker.join();
-    ticker_.join();
 }
 
 // ---- events ----
@@ -84,7 +87,7 @@ std::int64_t RunManager::append(const std::string& runId, const std::string& typ
             .with(runId, seq, type, dump(payload))
             .run();
     }
-    notify(runId);
+    streams_.notify(runId);
     return seq;
 }
 
@@ -97,64 +100,11 @@ std::vector<StoredEvent> RunManager::read(const std::string& runId, std::int64_t
     return events;
 }
 
-void RunManager::notify(const std::string& runId) {
-    std::vector<std::shared_ptr<EventPump>> targets;
-    {
-        std::lock_guard lock(mutex_);
-        auto found = pumps_.find(runId);
-        if (found == pumps_.end()) return;
-        targets = found->second;
-    }
-    // Pumps are driven outside the lock: a pump that ends calls back into this object.
-    for (const auto& pump : targets) pump->pump();
-}
-
-void RunManager::tick() {
-    std::unique_lock lock(mutex_);
-    while (!stopping_) {
-        wake_.wait_for(lock, std::chrono::seconds(1));
-        if (stopping_) break;
-        std::vector<std::shared_ptr<EventPump>> all;
-        // Ended streams are let go here; the others get their keep-alive.
-        for (auto it = pumps_.begin(); it != pumps_.end();) {
-            std::erase_if(it->second, [](const auto& pump) { return pump->ended(); });
-            all.insert(all.end(), it->second.begin(), it->second.end());
-            it = it->second.empty() ? pumps_.erase(it) : std::next(it);
-        }
-        lock.unlock();
-        for (const auto& pump : all) pump->keepAlive(settings_.keepAlive);
-        lock.lock();
-    }
-}
-
 api::Response RunManager::events(const Owner& owner, const std::string& conversationId, const std::string& runId,
                                   std::int64_t afterSeq) {
     requireRun(owner, conversationId, runId);
-    {
-        std::lock_guard lock(mutex_);
-        if (openStreams_[owner.userId] >= settings_.streamsPerUser) {
-            throw ApiError::tooMany("同时打开的回答流过多，请关闭其他对话窗口后重试");
-        }
-    }
-    api::Response response;
-    response.status = 200;
-    response.contentType = "text/event-stream; charset=utf-8";
-    response.headers.emplace_back("X-Accel-Buffering", "no");
-    response.stream = [this, runId, afterSeq, userId = owner.userId](std::shared_ptr<api::StreamWriter> writer) {
-        auto reader = [this, runId](std::int64_t after, std::size_t limit) { return read(runId, after, limit); };
-        auto onEnd = [this, userId] {
-            std::lock_guard lock(mutex_);
-            if (--openStreams_[userId] <= 0) openStreams_.erase(userId);
-        };
-        auto pump = std::make_shared<EventPump>(reader, afterSeq, std::move(writer), onEnd);
-        {
-            std::lock_guard lock(mutex_);
-            ++openStreams_[userId];
-            pumps_[runId].push_back(pump);
-        }
-        pump->pump();
-    };
-    return response;
+    auto reader = [this, runId](std::int64_t after, std::size_t limit) { return read(runId, after, limit); };
+    return streams_.open(runId, owner.userId, afterSeq, reader, "同时打开的回答流过多，请关闭其他对话窗口后重试");
 }
 
 // ---- starting, stopping, reading runs ----

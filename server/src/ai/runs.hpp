@@ -21,6 +21,7 @@
 
 #include "ai/conversations.hpp"
 #include "ai/event_stream.hpp"
+#include "ai/run_streams.hpp"
 #include "engine/engine.hpp"
 #include "engine/material_search.hpp"
 #include "api/message.hpp"
@@ -88,8 +89,6 @@ private:
                 const std::optional<std::string>& assistantMessageId);
     std::int64_t append(const std::string& runId, const std::string& type, const nlohmann::json& payload);
     std::vector<StoredEvent> read(const std::string& runId, std::int64_t afterSeq, std::size_t limit);
-    void notify(const std::string& runId);
-    void tick();
     std::string startRun(const Owner& owner, const std::string& conversationId, const std::string& userMessageId,
                          const std::optional<std::string>& retryOf);
     void checkContextVersion(const std::string& conversationId, std::optional<std::int64_t> expected);
@@ -110,11 +109,10 @@ private:
     std::condition_variable wake_;
     std::deque<std::string> queue_;
     std::map<std::string, std::shared_ptr<Live>> live_;
-    std::map<std::string, std::vector<std::shared_ptr<EventPump>>> pumps_;  // open streams by run id
-    std::map<std::string, int> openStreams_;                              // by user id
     bool stopping_ = false;
     std::vector<std::thread> workers_;
-    std::thread ticker_;
+    // Locks for itself; declared last, so its ticker stops before the rest goes.
+    RunStreams streams_;
 };
 
 }  // namespace tavio::ai
