@@ -49,9 +49,9 @@ inline constexpr std::size_t kDefaultBodyLimit = 1 << 20;
 struct RouteOptions {
     // Who may call: by default a signed-in user, and a member of the path's {tenantId} when
     // the path has one. Access::Public for sign-in and registration.
-    std::optional<Access> access;
+    std::optional<Access> access = std::nullopt;
     // The body member that makes a repeat answer the first result ("idempotencyKey", "requestId").
-    std::string idempotencyMember;
+    std::string idempotencyMember{};
     std::size_t bodyLimit = kDefaultBodyLimit;
     // The handler reads the body as it came (an upload form); it is not parsed as JSON.
     bool rawBody = false;
@@ -61,7 +61,7 @@ struct Route {
     const Operation* operation;
     Access access;
     Handler handler;
-    std::string idempotencyMember;
+    std::string idempotencyMember{};
     std::size_t bodyLimit;
     bool rawBody;
 };

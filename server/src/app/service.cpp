@@ -18,6 +18,10 @@
 #include "intake/module.hpp"
 #include "intake/schema.hpp"
 #include "ledger/routes.hpp"
+#include "app/drafting_sources.hpp"
+#include "documents/drafting_routes.hpp"
+#include "documents/routes.hpp"
+#include "documents/schema.hpp"
 #include "matters/module.hpp"
 #include "matters/schema.hpp"
 #include "procedure/module.hpp"
@@ -43,6 +47,7 @@ const storage::Schema kSchemas[] = {
     iam::schema(),
     matters::schema(),
     procedure::schema(),
+    documents::schema(),
     ledger::schema(),
     files::schema(),
     materials::schema(),
@@ -102,8 +107,9 @@ struct Service::Parts {
           }),
           statutes(knowledge::StatuteLibrary::shared(knowledgeFolder(config.dataDir))),
           conversations(db),
-          runs(db, conversations, statutes, engine::makeEngine(config.ai.value_or(engine::EngineSettings::fromEnvironment()))),
-          explainer(statutes, engine::makeEngine(config.ai.value_or(engine::EngineSettings::fromEnvironment()))),
+          aiSettings(config.ai.value_or(engine::EngineSettings::fromEnvironment())),
+          runs(db, conversations, statutes, engine::makeEngine(aiSettings)),
+          explainer(statutes, engine::makeEngine(aiSettings)),
           router(accounts, idempotency),
           assets(config.assetsDir) {
         // What the tenant's search finds until matters and documents arrive: the user's
@@ -147,6 +153,8 @@ struct Service::Parts {
             for (const auto& [law, article] : basis) story.basis.push_back({law, article});
             return explainer.explain(story);
         });
+        router.add(documents::routes(documentStore, templateCatalog, documents::draftingHooks(draftingRuns)));
+        router.add(documents::draftingRoutes(draftingRuns, documentStore));
     }
 
     storage::Database db;
@@ -163,6 +171,7 @@ struct Service::Parts {
     ai::MaterialPassages materialPassages{materials, files};
     std::shared_ptr<knowledge::StatuteLibrary> statutes;
     ai::Conversations conversations;
+    engine::EngineSettings aiSettings;
     ai::RunManager runs;
     ai::DeadlineExplainer explainer;
     api::Router router;
@@ -171,6 +180,18 @@ struct Service::Parts {
     procedure::Module procedure{db, matters.directory(), referenceData.tracks, router};
     ledger::Module ledger{db, matters.directory(), router};
     intake::Module intake{db, matters.directory(), referenceData, procedure.procedure(), conversations, router};
+    documents::TemplateLibrary templateLibrary = documents::TemplateLibrary::loadEmbedded();
+    documents::TemplateCatalog templateCatalog{db, templateLibrary};
+    documents::DocumentStore documentStore{db, templateCatalog, [this](const std::string& tenantId, const documents::ContainerRef& container) {
+        // Documents belong to a matter; workspaces come later and answer as unknown.
+        if (container.type != "matter") throw api::ApiError::notFound("工作区不存在");
+        matters.directory().require(tenantId, container.id);
+    }};
+    // With a model configured, the model writes the prose of drafted documents.
+    std::unique_ptr<engine::Engine> proseWriter = aiSettings.useModel() ? engine::makeModelEngine(aiSettings) : nullptr;
+    documents::DraftingRuns draftingRuns{
+        db, documentStore,
+        draftingSources({db, matters.directory(), referenceData, procedure.procedure(), materials, statutes, proseWriter.get()})};
 };
 
 Service::Service(ServiceConfig config) : parts_(std::make_unique<Parts>(config)) {}

@@ -19,10 +19,10 @@ namespace tavio::documents {
 using nlohmann::json;
 
 struct TemplateFilter {
-    std::string form;
-    std::string stance;
-    std::string domain;
-    std::string keyword;
+    std::string form{};
+    std::string stance{};
+    std::string domain{};
+    std::string keyword{};
 };
 
 class TemplateLibrary {

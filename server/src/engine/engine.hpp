@@ -26,6 +26,7 @@ struct EngineInput {
     bool asksPeriod = false;
     bool goodStatuteMatch = false;        // retrieval found articles that cover the question
     std::string matterTitle;              // empty for a general conversation
+    std::string role;                     // replaces the research assistant's instructions (drafting)
     nlohmann::json sources = nlohmann::json::array();  // statutes ([L1]…) then materials ([M1#S2]…)
 };
 

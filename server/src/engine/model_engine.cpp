@@ -42,7 +42,7 @@ std::string sourcesBlock(const EngineInput& input) {
 
 json requestBody(const EngineSettings& settings, const EngineInput& input) {
     json messages = json::array();
-    messages.push_back({{"role", "system"}, {"content", kSystemPrompt}});
+    messages.push_back({{"role", "system"}, {"content", input.role.empty() ? std::string(kSystemPrompt) : input.role}});
     std::size_t first = input.history.size() > kHistoryTurns ? input.history.size() - kHistoryTurns : 0;
     for (std::size_t i = first; i < input.history.size(); ++i) {
         messages.push_back({{"role", input.history[i].role}, {"content", input.history[i].text}});

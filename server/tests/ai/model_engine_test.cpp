@@ -42,6 +42,7 @@ public:
     }
 
     std::string ai(const std::string& path) const { return "/api/ai/tenants/" + tenant_ + path; }
+    const std::string& tenant() const { return tenant_; }
 
     // Asks in a new conversation and reads the run's stream to its end.
     struct Asked {
@@ -151,6 +152,44 @@ TEST(ModelEngine, AnEndpointThatIsDownIsUnavailable) {
     Lawyer alice(server, "alice");
     auto asked = alice.ask("上诉期限");
     EXPECT_EQ(asked.record["run"]["errorCode"], "UNAVAILABLE");
+}
+
+// With a model configured, the model writes a drafted document's prose from the built-in
+// draft, streamed into the section; a model that fails leaves the last good version.
+TEST(ModelEngine, WritesTheProseOfADraftedDocument) {
+    FakeModel model;
+    model.streamAnswer({"原告张三与被告李四系朋友关系", "，被告借款后到期未还[L1]。"});
+    tavio::testing::TestServer server({.ai = modelAt(model)});
+    Lawyer alice(server, "alice");
+    auto matter = alice.call("POST", "/api/main/tenants/" + alice.tenant() + "/matters",
+                             {{"title", "张三诉李四民间借贷纠纷"}, {"caseType", "civil"}, {"role", "plaintiff"}, {"causeCode", "MS040116"}});
+    auto draft = [&] {
+        auto created = alice.call("POST", "/api/main/tenants/" + alice.tenant() + "/documents",
+                                  {{"containerType", "matter"}, {"containerId", matter["matter"]["id"]}, {"form", "complaint"},
+                                   {"stance", "claimant"}, {"templateId", "sys-complaint-claimant"}});
+        std::string id = created["document"]["id"], run = created["drafting"]["runId"];
+        auto stream = alice.raw("GET", alice.ai("/documents/" + id + "/runs/" + run + "/events")).body;
+        return std::make_pair(alice.call("GET", "/api/main/tenants/" + alice.tenant() + "/documents/" + id), stream);
+    };
+
+    auto [view, stream] = draft();
+    EXPECT_NE(stream.find("\"text\":\"原告张三与被告李四系朋友关系\""), std::string::npos) << stream;
+    ASSERT_EQ(view["drafting"]["status"], "completed") << view.dump();
+    for (const auto& section : view["version"]["sections"]) {
+        if (section["key"] != "facts") continue;
+        EXPECT_EQ(section["content"]["text"], "原告张三与被告李四系朋友关系，被告借款后到期未还[L1]。");
+        EXPECT_EQ(section["generatedBy"], "ai");
+    }
+    auto request = model.lastRequest();
+    const auto& messages = request["messages"];
+    EXPECT_NE(messages.front()["content"].get<std::string>().find("文书起草助手"), std::string::npos);
+    EXPECT_NE(messages.back()["content"].get<std::string>().find("撰写《民事起诉状》中"), std::string::npos);
+
+    model.refuseWith(429, R"({"error":{"message":"rate limited"}})");
+    auto [failed, failedStream] = draft();
+    EXPECT_EQ(failed["drafting"]["status"], "failed");
+    EXPECT_EQ(failed["drafting"]["error"]["code"], "RATE_LIMITED") << failed.dump();
+    EXPECT_EQ(failed["document"]["currentVersionNo"], 1);
 }
 
 }  // namespace

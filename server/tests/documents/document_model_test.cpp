@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "documents/conversion.hpp"
+#include "documents/drafter.hpp"
 #include "documents/sections.hpp"
 #include "documents/template_library.hpp"
 #include "documents/version_diff.hpp"
@@ -198,6 +199,102 @@ TEST(Conversion, ElementsBecomeNarrativeLinesAndHandWrittenNarrativeIsALoss) {
         if (s["key"] == "facts") s["generatedBy"] = "ai";  // the AI's text can be drafted again
     }
     EXPECT_TRUE(convertSections(handWritten, narrative, elements).lostTitles.empty());
+}
+
+}  // namespace
+}  // namespace tavio::documents
+
+namespace tavio::documents {
+namespace {
+
+DraftingContext loanCase() {
+    DraftingContext c;
+    c.caseName = "张三诉李四民间借贷纠纷";
+    c.court = "北京市朝阳区人民法院";
+    c.causeName = "民间借贷纠纷";
+    c.description = "2023年1月5日，被告向原告借款10万元，约定一年后归还，到期未还。";
+    c.amountFen = 10'000'000;
+    c.parties = {{"张三", "plaintiff", "ours", "natural", "北京市朝阳区某路1号", "13800000000", {{"gender", "男"}}},
+                 {"李四", "defendant", "opposing", "natural", "", "", nlohmann::json::object()}};
+    c.materials = {{"m1", "借条", "证据", "证明借贷关系成立"}};
+    c.lawyerName = "王律师";
+    c.lawyerFirm = "某某律师事务所";
+    c.today = "2026-12-15";
+    return c;
+}
+
+std::vector<StatuteQuote> oneArticle(const std::string&, int) {
+    return {{"L1", "中华人民共和国民法典", "第六百七十五条", "借款人应当按照约定的期限返还借款。"}};
+}
+
+const nlohmann::json& sectionOf(const std::vector<DraftedSection>& drafted, const std::string& key) {
+    for (const auto& d : drafted) {
+        if (d.section["key"] == key) return d.section;
+    }
+    throw std::runtime_error("no section " + key);
+}
+
+TEST(Drafter, FillsAComplaintFromTheCaseAndMarksWhatItDoesNotKnow) {
+    auto t = library().get("sys-complaint-claimant");
+    DraftInput input{"complaint", "claimant", "民事起诉状", t["definition"], skeletonSections(t["definition"]), std::nullopt, std::nullopt};
+    auto drafted = draftDocument(input, loanCase(), oneArticle);
+
+    const auto& plaintiff = sectionOf(drafted, "plaintiff")["content"]["groups"][0]["entries"];
+    ASSERT_EQ(plaintiff.size(), 1u);
+    EXPECT_EQ(plaintiff[0]["fields"][0]["value"], "张三");
+    const auto& defendant = sectionOf(drafted, "defendant");
+    EXPECT_EQ(defendant["content"]["groups"][0]["entries"][0]["fields"][0]["value"], "李四");
+    // The defendant's address is unknown: a placeholder, flagged.
+    ASSERT_FALSE(defendant["validationIssues"].empty());
+    EXPECT_EQ(defendant["validationIssues"][0]["message"], "【待补：李四住所地】");
+
+    const auto& claims = sectionOf(drafted, "claims")["content"]["items"];
+    EXPECT_EQ(claims[0], "判令李四向张三支付人民币100,000元；");
+    EXPECT_EQ(claims.back(), "本案诉讼费用由李四承担。");
+
+    const auto& facts = sectionOf(drafted, "facts");
+    const auto text = facts["content"]["text"].get<std::string>();
+    EXPECT_NE(text.find("《中华人民共和国民法典》第六百七十五条规定：“借款人应当按照约定的期限返还借款。”[L1]"), std::string::npos) << text;
+    EXPECT_NE(text.find("《借条》"), std::string::npos);
+    EXPECT_EQ(facts["sourceIds"], nlohmann::json::array({"L1"}));
+    EXPECT_EQ(facts["generatedBy"], "ai");
+    EXPECT_EQ(sectionOf(drafted, "court")["content"]["fields"][0]["value"], "北京市朝阳区人民法院");
+    EXPECT_EQ(sectionOf(drafted, "evidence")["content"]["rows"][0][1], "借条");
+}
+
+TEST(Drafter, KeepsLockedSectionsAndRedraftsOnlyTheAskedOne) {
+    auto t = library().get("sys-complaint-claimant");
+    auto sections = skeletonSections(t["definition"]);
+    for (auto& s : sections) {
+        if (s["key"] == "facts") {
+            s["content"]["text"] = "律师写的事实";
+            s["locked"] = true;
+        }
+    }
+    DraftInput whole{"complaint", "claimant", "民事起诉状", t["definition"], sections, std::nullopt, std::nullopt};
+    auto drafted = draftDocument(whole, loanCase(), oneArticle);
+    EXPECT_EQ(sectionOf(drafted, "facts")["content"]["text"], "律师写的事实");
+
+    DraftInput one{"complaint", "claimant", "民事起诉状", t["definition"], sections, std::string("claims"), std::nullopt};
+    auto only = draftDocument(one, loanCase(), oneArticle);
+    EXPECT_FALSE(sectionOf(only, "claims")["content"]["items"].empty());
+    EXPECT_TRUE(sectionOf(only, "defendant")["generatedBy"].is_null()) << "other sections stay untouched";
+}
+
+TEST(Drafter, WithoutCaseDataEverythingIsAPlaceholderNotAnInvention) {
+    auto t = library().get("sys-complaint-claimant");
+    DraftInput input{"complaint", "claimant", "民事起诉状", t["definition"], skeletonSections(t["definition"]), std::nullopt, std::nullopt};
+    DraftingContext empty;
+    empty.today = "2026-12-15";
+    auto drafted = draftDocument(input, empty, {});
+    EXPECT_EQ(sectionOf(drafted, "facts")["content"]["text"], "【待补：案件事实经过】\n为维护【待补：我方当事人】的合法权益，特向贵院提起诉讼，请求依法支持【待补：我方当事人】的诉讼请求。");
+    EXPECT_EQ(sectionOf(drafted, "court")["content"]["fields"][0]["value"], "【待补：受理法院】");
+}
+
+TEST(Drafter, MoneyTextFromFen) {
+    EXPECT_EQ(yuanText(10'000'000), "人民币100,000元");
+    EXPECT_EQ(yuanText(123'450), "人民币1,234.50元");
+    EXPECT_EQ(yuanText(5), "人民币0.05元");
 }
 
 }  // namespace
