@@ -1,4 +1,5 @@
 import { chatTab } from './chat';
+import { documentsTab } from './documents';
 import { executionTab } from './execution';
 import { intakeTab } from './intake';
 import { materialsTab } from './materials';
@@ -15,6 +16,7 @@ const registered: WorkspaceTab[] = [
   materialsTab,
   partiesTab,
   recordsTab,
+  documentsTab,
   executionTab,
   tasksTab,
   timelineTab,

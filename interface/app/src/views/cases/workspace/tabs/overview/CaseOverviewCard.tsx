@@ -87,6 +87,7 @@ export function CaseOverviewCard() {
               </Menu.Item>
               <ExportMenuItems
                 title={title}
+                targetDir={workspace.item.sourcePath}
                 disabled={!overview}
                 getMarkdown={async () => text((await api.main.overview.markdown(matterId)).markdown)}
               />
