@@ -91,6 +91,9 @@ std::filesystem::path knowledgeFolder(const std::filesystem::path& dataDir) {
 }  // namespace
 
 struct Service::Parts {
+    // The file readers call into the materials, which are destroyed before the files.
+    ~Parts() { files.stopReading(); }
+
     explicit Parts(const ServiceConfig& config)
         : db(databasePath(config.dataDir), kSchemas),
           idempotency(db),

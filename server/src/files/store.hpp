@@ -73,6 +73,8 @@ public:
     void onTextRead(std::function<void(const FileInfo&)> listener);
     // Waits until no text is being read (tests, benchmarks).
     void drain() { workers_.drain(); }
+    // Stops the readers; the service calls it before the listeners of onTextRead go away.
+    void stopReading() { workers_.stop(); }
 
     // The store's own endpoints outside /api.
     bool handles(std::string_view path) const;
