@@ -24,10 +24,7 @@ EventPump::EventPump(EventReader reader, std::int64_t afterSeq, std::shared_ptr<
       onEnd_(std::move(onEnd)),
       lastSent_(std::chrono::steady_clock::now()) {}
 
-bool EventPump::ended() const {
-    std::lock_guard lock(mutex_);
-    return ended_;
-}
+bool EventPump::ended() const { return ended_; }
 
 void EventPump::end() {
     // Called with mutex_ held.

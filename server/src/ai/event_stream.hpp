@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -50,7 +51,9 @@ private:
     std::shared_ptr<api::StreamWriter> writer_;
     std::function<void()> onEnd_;
     mutable std::mutex mutex_;
-    bool ended_ = false;
+    // Read without mutex_: the run manager asks while holding its own lock, and a pump that
+    // ends takes that lock (onEnd) while holding mutex_.
+    std::atomic<bool> ended_{false};
     bool waiting_ = false;  // a drain callback is pending
     std::chrono::steady_clock::time_point lastSent_;
 };
