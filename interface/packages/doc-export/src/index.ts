@@ -47,7 +47,7 @@ export { loadExportFont, type FontLoader } from './font/font-cache.ts';
 export type { Align, Bookmark, PageFurniture, ParagraphStyle, PdfPageWriter } from './pdf/page-writer.ts';
 export { A4_HEIGHT, A4_WIDTH, mmToPoints } from './pdf/page-constants.ts';
 
-export type { ExportOptions } from './export-options.ts';
+export type { ExportOptions, ExportProgress } from './export-options.ts';
 export type { DossierDocument, DossierInput, DossierOptions, DossierParty, DossierSource } from './pdf/dossier.ts';
 export { DOSSIER_UNMERGEABLE_REASON, DOSSIER_UNREADABLE_REASON } from './dossier-texts.ts';
 

@@ -25,7 +25,7 @@ import {
 import { coverTexts, documentNumberText, footerFirmLine, letterheadLines, signatureLines } from '../fixed-texts.ts';
 import { decodeImageDataUrl, fitIntoBox, imagePixelSize } from '../images.ts';
 import { readMarkdown, type Block, type ListItem, type TextRun as MarkdownRun } from '../markdown.ts';
-import type { ExportOptions } from '../export-options.ts';
+import { eachReported, type ExportOptions } from '../export-options.ts';
 import type { DocStyle } from '../style.ts';
 import { effectiveLayout, type EffectiveLayout } from '../templates.ts';
 
@@ -81,7 +81,9 @@ export async function exportDocx(
       })],
     }));
   }
-  children.push(...new BodyWriter(layout, contentWidth).blocks(readMarkdown(markdown), false));
+  options.onProgress?.({ stage: 'read' });
+  const writer = new BodyWriter(layout, contentWidth);
+  eachReported(readMarkdown(markdown), options, (block) => children.push(...writer.blocks([block], false)));
   signatureLines(style, layout.signature, date).forEach((line, k) => {
     children.push(new Paragraph({
       alignment: AlignmentType.RIGHT,
@@ -105,6 +107,7 @@ export async function exportDocx(
     styles: documentStyles(layout),
     sections,
   });
+  options.onProgress?.({ stage: 'write' });
   return new Uint8Array(await Packer.toArrayBuffer(document));
 }
 

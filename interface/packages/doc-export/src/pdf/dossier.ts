@@ -7,10 +7,9 @@ import { exportDateText } from '../fixed-texts.ts';
 import { readMarkdown } from '../markdown.ts';
 import type { DocStyle } from '../style.ts';
 import { effectiveLayout } from '../templates.ts';
-import { plainFont } from '../font/plain-font.ts';
 import { BodyWriter, writeLogo } from './export-pdf.ts';
-import { mmToPoints } from './page-constants.ts';
-import { PdfPageWriter, UNREADABLE_PDF_MESSAGE, type Bookmark, type ParagraphStyle } from './page-writer.ts';
+import { createLayoutWriter } from './layout-writer.ts';
+import { UNREADABLE_PDF_MESSAGE, type Bookmark, type ParagraphStyle, type PdfPageWriter } from './page-writer.ts';
 
 export type DossierSource =
   | { kind: 'pdf'; bytes: Uint8Array }
@@ -142,19 +141,12 @@ export async function buildDossier(
 ): Promise<Uint8Array> {
   const date = options.date ?? new Date();
   const layout = effectiveLayout(style);
-  const margins = {
-    top: mmToPoints(layout.marginsMm.top),
-    right: mmToPoints(layout.marginsMm.right),
-    bottom: mmToPoints(layout.marginsMm.bottom),
-    left: mmToPoints(layout.marginsMm.left),
-  };
-  const font = plainFont(fontBytes);
   const pageCounts = await Promise.all(input.documents.map((d) => sourcePageCount(d.source)));
   options.onLayout?.();
 
   // The front matter is laid out once only to learn how many pages it takes, so that the
   // table of contents can name the final page numbers.
-  const probe = await PdfPageWriter.create(font, margins);
+  const probe = await createLayoutWriter(fontBytes, layout);
   await writeFrontMatter(probe, input, style, date, pageCounts, input.documents.map(() => 0));
   const frontPages = probe.pageCount;
   const startPages: number[] = [];
@@ -164,7 +156,7 @@ export async function buildDossier(
     next += count;
   }
 
-  const writer = await PdfPageWriter.create(font, margins);
+  const writer = await createLayoutWriter(fontBytes, layout);
   writer.doc.setTitle(`${input.title || '案件'} · 卷宗`);
   const front = await writeFrontMatter(writer, input, style, date, pageCounts, startPages);
   const documentPages: number[] = [];
@@ -190,7 +182,7 @@ export async function buildDossier(
     }
   }
 
-  writer.finish({ header: 'none', footer: 'page', firmName: '', title: '', footerFirmLine: '', skipPages: 0 });
+  writer.finish({ footer: 'page' });
   const bookmarks: Bookmark[] = [
     { title: '封面', pageIndex: 0 },
     { title: '案卷材料登记表', pageIndex: front.registration },

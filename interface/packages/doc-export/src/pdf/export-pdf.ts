@@ -2,12 +2,11 @@
 import { coverTexts, documentNumberText, footerFirmLine, letterheadLines, signatureLines } from '../fixed-texts.ts';
 import { decodeImageDataUrl } from '../images.ts';
 import { plainText, readMarkdown, type Block } from '../markdown.ts';
-import type { ExportOptions } from '../export-options.ts';
+import { eachReported, type ExportOptions } from '../export-options.ts';
 import type { DocStyle } from '../style.ts';
 import { effectiveLayout, type EffectiveLayout } from '../templates.ts';
-import { plainFont } from '../font/plain-font.ts';
-import { mmToPoints } from './page-constants.ts';
-import { PdfPageWriter, type ParagraphStyle } from './page-writer.ts';
+import { createLayoutWriter } from './layout-writer.ts';
+import type { ParagraphStyle, PdfPageWriter } from './page-writer.ts';
 
 
 const LIST_ITEM_INDENT = 14;
@@ -23,13 +22,7 @@ export async function exportPdf(
 ): Promise<Uint8Array> {
   const date = options.date ?? new Date();
   const layout = effectiveLayout(style);
-  const margins = {
-    top: mmToPoints(layout.marginsMm.top),
-    right: mmToPoints(layout.marginsMm.right),
-    bottom: mmToPoints(layout.marginsMm.bottom),
-    left: mmToPoints(layout.marginsMm.left),
-  };
-  const writer = await PdfPageWriter.create(plainFont(fontBytes), margins);
+  const writer = await createLayoutWriter(fontBytes, layout);
   writer.doc.setTitle(title.trim() === '' ? 'Tavio文书' : title.trim());
 
   let coverPages = 0;
@@ -41,7 +34,9 @@ export async function exportPdf(
   if (layout.letterheadOnFirstPage) await writeLetterhead(writer, style, date);
   if (title.trim() !== '') writer.title(title.trim(), layout.titleSize);
 
-  new BodyWriter(writer, layout).blocks(readMarkdown(markdown), 0);
+  options.onProgress?.({ stage: 'read' });
+  const body = new BodyWriter(writer, layout);
+  eachReported(readMarkdown(markdown), options, (block) => body.blocks([block], 0));
 
   const signature = signatureLines(style, layout.signature, date);
   if (signature.length > 0) {
@@ -49,6 +44,7 @@ export async function exportPdf(
     for (const line of signature) writer.paragraph(line, { size: layout.bodySize, leading: layout.lineHeight, after: 2, align: 'right' });
   }
 
+  options.onProgress?.({ stage: 'write' });
   writer.finish({
     header: layout.header,
     footer: layout.footer,

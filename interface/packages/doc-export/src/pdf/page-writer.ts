@@ -1,6 +1,5 @@
 // Lays text, rules, pictures and tables onto A4 pages of a PDF with one
 // embedded font. The document export and the case dossier both write through it.
-import fontkit from '@pdf-lib/fontkit';
 import {
   grayscale,
   PDFDocument,
@@ -11,9 +10,10 @@ import {
   type PDFPage,
   type PDFRef,
 } from 'pdf-lib';
-import { zlibSync } from 'fflate';
 import { fitIntoBox, imageKind, imagePixelSize, type Size } from '../images.ts';
 import type { FooterKind, HeaderKind, Margins } from '../templates.ts';
+import { embedWholeFont } from './embedded-font.ts';
+import type { GlyphCodes } from './glyph-codes.ts';
 import { breakLines } from './line-break.ts';
 import { A4_HEIGHT, A4_WIDTH } from './page-constants.ts';
 
@@ -26,13 +26,6 @@ const PAGE_FURNITURE_COLOR = grayscale(0.4);
 const BOLD_OFFSET = 0.25;
 /** Where the baseline sits inside the em box of the CJK font (its descent). */
 const BASELINE_IN_EM = 0.12;
-
-/**
- * Ligatures and localised forms would draw glyphs that the font's character
- * map does not reach, so readers could not copy or search the text ("1" after
- * a Latin letter, "fi"). The plain glyph of every character is used instead.
- */
-const GLYPH_FEATURES = { liga: false, locl: false };
 
 const TABLE_TEXT_SIZE = 9.5;
 const TABLE_PADDING = 4;
@@ -63,13 +56,15 @@ export interface Bookmark {
   pageIndex: number;
 }
 
+/** What `finish` puts around the text of each page; left out members mean none. */
 export interface PageFurniture {
-  header: HeaderKind;
-  footer: FooterKind;
-  firmName: string;
-  title: string;
+  header?: HeaderKind;
+  footer?: FooterKind;
+  /** Header firm-title: the firm at the left, the title at the right. */
+  firmName?: string;
+  title?: string;
   /** The firm line printed above the page number for footer firm-page. */
-  footerFirmLine: string;
+  footerFirmLine?: string;
   /** Leading pages (a cover) that get neither header nor footer and are not counted. */
   skipPages?: number;
 }
@@ -78,12 +73,12 @@ export class PdfPageWriter {
   private page: PDFPage;
   /** Top of the free space on the current page, in points from the page bottom. */
   private y: number;
-  private readonly charWidths = new Map<string, number>();
   private readonly images = new Map<string, { bytes: Uint8Array; image: PDFImage }[]>();
 
   private constructor(
     readonly doc: PDFDocument,
     private readonly font: PDFFont,
+    private readonly glyphs: GlyphCodes,
     readonly margins: Margins,
   ) {
     this.page = this.addA4Page();
@@ -93,10 +88,8 @@ export class PdfPageWriter {
   /** A new document with one empty page; `fontBytes` is a plain TrueType/OpenType font, embedded whole. */
   static async create(fontBytes: Uint8Array, margins: Margins): Promise<PdfPageWriter> {
     const doc = await PDFDocument.create();
-    doc.registerFontkit(fontkit);
-    reuseCompressedFont(doc, fontBytes);
-    const font = await doc.embedFont(fontBytes, { subset: false, features: GLYPH_FEATURES });
-    return new PdfPageWriter(doc, font, margins);
+    const { font, glyphs } = await embedWholeFont(doc, fontBytes);
+    return new PdfPageWriter(doc, font, glyphs, margins);
   }
 
   get contentWidth(): number {
@@ -316,16 +309,17 @@ export class PdfPageWriter {
 
   /** Headers and footers on every page after the skipped ones, numbered from 1 among themselves. */
   finish(furniture: PageFurniture): void {
-    const numbered = this.doc.getPages().slice(furniture.skipPages ?? 0);
+    const { header = 'none', footer = 'none', firmName = '', title = '', footerFirmLine = '', skipPages = 0 } = furniture;
+    const numbered = this.doc.getPages().slice(skipPages);
     const size = 9;
     numbered.forEach((page, k) => {
       const { width, height } = page.getSize();
-      if (furniture.header === 'firm-title') {
+      if (header === 'firm-title') {
         const baseline = height - this.margins.top / 2;
         const right = width - this.margins.right;
-        this.drawText(furniture.firmName, this.margins.left, baseline, size, false, page, PAGE_FURNITURE_COLOR);
-        const title = clean(furniture.title);
-        this.drawText(title, right - this.textWidth(title, size), baseline, size, false, page, PAGE_FURNITURE_COLOR);
+        this.drawText(firmName, this.margins.left, baseline, size, false, page, PAGE_FURNITURE_COLOR);
+        const line = clean(title);
+        this.drawText(line, right - this.textWidth(line, size), baseline, size, false, page, PAGE_FURNITURE_COLOR);
         page.drawLine({
           start: { x: this.margins.left, y: baseline - 5 },
           end: { x: right, y: baseline - 5 },
@@ -333,12 +327,12 @@ export class PdfPageWriter {
           color: PAGE_FURNITURE_COLOR,
         });
       }
-      if (furniture.footer === 'page' || furniture.footer === 'firm-page') {
+      if (footer === 'page' || footer === 'firm-page') {
         const baseline = this.margins.bottom / 2;
         const pageLine = `第 ${k + 1} 页 / 共 ${numbered.length} 页`;
         this.drawCentred(pageLine, baseline, size, page, width);
-        if (furniture.footer === 'firm-page' && furniture.footerFirmLine !== '') {
-          this.drawCentred(furniture.footerFirmLine, baseline + 1.4 * size, 8, page, width);
+        if (footer === 'firm-page' && footerFirmLine !== '') {
+          this.drawCentred(footerFirmLine, baseline + 1.4 * size, 8, page, width);
         }
       }
     });
@@ -354,15 +348,8 @@ export class PdfPageWriter {
     return width * size;
   }
 
-  /** Advance of one character at size 1, measured once per character. */
-  private readonly charWidth = (char: string): number => {
-    let width = this.charWidths.get(char);
-    if (width === undefined) {
-      width = this.font.widthOfTextAtSize(char, 1);
-      this.charWidths.set(char, width);
-    }
-    return width;
-  };
+  /** Advance of one character at size 1. */
+  private readonly charWidth = (char: string): number => this.glyphs.advance(char);
 
   private drawCentred(text: string, baseline: number, size: number, page: PDFPage, pageWidth: number): void {
     const line = clean(text);
@@ -395,27 +382,6 @@ export class PdfPageWriter {
     this.images.set(key, candidates);
     return image;
   }
-}
-
-const compressedFonts = new WeakMap<Uint8Array, Uint8Array>();
-
-/**
- * The whole font (several MB) is compressed into every PDF. The library would
- * deflate it again for each document; this hands it the bytes compressed once
- * per font instead. Anything else still goes through the library's own path.
- */
-function reuseCompressedFont(doc: PDFDocument, fontBytes: Uint8Array): void {
-  const context = doc.context;
-  const deflate = context.flateStream.bind(context);
-  context.flateStream = (contents, dict = {}) => {
-    if (contents !== fontBytes) return deflate(contents, dict);
-    let packed = compressedFonts.get(fontBytes);
-    if (!packed) {
-      packed = zlibSync(fontBytes);
-      compressedFonts.set(fontBytes, packed);
-    }
-    return context.stream(packed, { ...dict, Filter: 'FlateDecode' });
-  };
 }
 
 /** Control characters other than line breaks have no glyph; tabs read as a space. */
