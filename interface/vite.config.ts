@@ -1,4 +1,15 @@
-import { defineConfig } from 'vite';
+import { createRequire } from 'node:module';
+import { defineConfig, type Plugin } from 'vite';
+
+// A worker has no document: the Markdown reader's entity decoder must be its plain build,
+// not the one for pages (which decodes through a DOM element).
+const workerEntityDecoder: Plugin = {
+  name: 'worker-entity-decoder',
+  enforce: 'pre',
+  resolveId(source) {
+    return source === 'decode-named-character-reference' ? createRequire(import.meta.url).resolve(source) : null;
+  },
+};
 
 // Deployment settings reach the interface only through these constants; the
 // Makefile exports them so the host, the service and the page agree.
@@ -14,6 +25,8 @@ export default defineConfig({
     __TAVIO_STORAGE_ORIGIN__: JSON.stringify(storageOrigin),
     __TAVIO_VERSION__: JSON.stringify('0.1.2'),
   },
+  // The export worker is a module worker, so its writers load as separate chunks on first use.
+  worker: { format: 'es', plugins: () => [workerEntityDecoder] },
   build: {
     outDir: '../dist',
     emptyOutDir: true,

@@ -1,6 +1,7 @@
 // Drafting a complaint (起诉状) in a matter: picked from the library, written section by
 // section, a section edited by hand, an AI rewrite reviewed hunk by hunk, two versions
-// compared; the Word export meets the browser's refusal to write files, and the drafted
+// compared; the Word and PDF exports, built in the export worker with their progress on the
+// page, meet the browser's refusal to write files, and the drafted
 // complaint's Word and PDF files are read back by LibreOffice and poppler.
 import { createRequire } from 'node:module';
 import { join } from 'node:path';
@@ -119,9 +120,29 @@ describe('documents', () => {
     await history.getByText('这就是当前版本').waitFor();
     await history.getByRole('button', { name: '关闭', exact: true }).last().click();
 
-    // In a browser the Word file is built, and saving it is refused with the reason.
+    // In a browser the Word file is built in the export worker, and saving it is refused with the reason.
+    const workers: string[] = [];
+    page.on('worker', (worker) => workers.push(worker.url()));
+    const refusal = page.getByText('浏览器模式不能写本机文件，请在桌面壳里操作');
     await moreActions(page, '下载 Word');
-    await page.getByText('浏览器模式不能写本机文件，请在桌面壳里操作').waitFor({ timeout: 30_000 });
+    await refusal.first().waitFor({ timeout: 30_000 });
+
+    // The PDF likewise, with its progress shown on the page while the worker builds it.
+    await page.evaluate(() => {
+      const seen = window as unknown as { pdfProgressSeen?: boolean };
+      seen.pdfProgressSeen = false;
+      new MutationObserver((_, observer) => {
+        if (document.querySelector('[role="status"][aria-label="正在生成 PDF…"]')) {
+          seen.pdfProgressSeen = true;
+          observer.disconnect();
+        }
+      }).observe(document.body, { childList: true, subtree: true });
+    });
+    await moreActions(page, '下载 PDF');
+    await expect.poll(() => refusal.count(), { timeout: 60_000, interval: 100 }).toBe(2);
+    expect(await page.evaluate(() => (window as unknown as { pdfProgressSeen?: boolean }).pdfProgressSeen)).toBe(true);
+    await page.getByRole('status', { name: '正在生成 PDF…' }).waitFor({ state: 'detached' });
+    expect(workers.filter((url) => url.includes('export.worker'))).toHaveLength(1);
     expect(pageErrors).toEqual([]);
 
     // The drafted complaint as Word and PDF, read back by the programs a court clerk would use.

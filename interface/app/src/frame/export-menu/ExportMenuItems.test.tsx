@@ -6,6 +6,7 @@ import { afterEach, describe, expect, it } from 'vitest';
 import { renderInApp } from '../../testing/renderInApp';
 import type { ExportDeps } from './exportAndSave';
 import { ExportMenu } from './ExportMenuItems';
+import { ExportProgress } from './ExportProgress';
 
 afterEach(cleanup);
 
@@ -13,8 +14,8 @@ function pendingSaveDeps() {
   let finishSave: (path: string) => void = () => undefined;
   const messages: string[] = [];
   const deps: ExportDeps = {
-    loadExporter: async () => ({ ...docExport, exportDocx: async () => new Uint8Array([0x50, 0x4b]) }),
-    fetchFont: async () => new Uint8Array(),
+    loadExporter: async () => docExport,
+    buildFile: async () => new Uint8Array([0x50, 0x4b]),
     storage: () => null,
     saveCaseFile: () => new Promise<string>((resolve) => { finishSave = resolve; }),
     openCasePath: async () => undefined,
@@ -28,10 +29,11 @@ const entry = (name: string | RegExp) => screen.getByRole('menuitem', { name });
 const isDisabled = (element: HTMLElement) => element.hasAttribute('disabled') || element.getAttribute('data-disabled') === 'true';
 
 describe('export menu', () => {
-  it('shows the running export and disables both entries until it ends', async () => {
+  it('shows the running export with its progress and disables both entries until it ends', async () => {
     const user = userEvent.setup();
     const { deps, messages, finishSave } = pendingSaveDeps();
-    await renderInApp(<ExportMenu title="起诉状" getMarkdown={() => '正文'} deps={deps} />);
+    await renderInApp(<><ExportMenu title="起诉状" getMarkdown={() => '正文'} deps={deps} /><ExportProgress /></>);
+    expect(screen.queryByRole('status', { name: '正在生成 Word…' })).toBeNull();
 
     await user.click(screen.getByRole('button', { name: '更多操作' }));
     expect(isDisabled(entry('下载 Word'))).toBe(false);
@@ -41,9 +43,11 @@ describe('export menu', () => {
     await waitFor(() => expect(entry('导出中…')).toBeTruthy());
     expect(isDisabled(entry('导出中…'))).toBe(true);
     expect(isDisabled(entry('下载 PDF'))).toBe(true);
+    expect(screen.getByRole('status', { name: '正在生成 Word…' }).textContent).toContain('保存文件');
 
     finishSave('/downloads/起诉状.docx');
     await waitFor(() => expect(messages).toEqual(['已保存「起诉状.docx」']));
+    expect(screen.queryByRole('status', { name: '正在生成 Word…' })).toBeNull();
     await waitFor(() => expect(isDisabled(entry('下载 Word'))).toBe(false));
   });
 

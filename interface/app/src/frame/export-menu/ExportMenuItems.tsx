@@ -3,7 +3,7 @@ import { IconDots, IconFileTypeDocx, IconFileTypePdf } from '@tabler/icons-react
 import { useServices } from '../../session/services';
 import { defaultExportDeps } from './defaultExportDeps';
 import { exportAndSave, type ExportDeps, type ExportFormat } from './exportAndSave';
-import { runningExport, setRunningExport, useRunningExport } from './exportState';
+import { runningExport, setExportStage, setRunningExport, useRunningExport } from './exportState';
 
 export interface ExportMenuItemsProps {
   /** Names the file and heads the document. */
@@ -22,7 +22,10 @@ async function start(format: ExportFormat, props: ExportMenuItemsProps, deps: Ex
   if (runningExport() !== null) return;
   setRunningExport(format);
   try {
-    await exportAndSave({ format, title: props.title, getMarkdown: props.getMarkdown, targetDir: props.targetDir }, deps);
+    await exportAndSave(
+      { format, title: props.title, getMarkdown: props.getMarkdown, targetDir: props.targetDir, onProgress: setExportStage },
+      deps,
+    );
   } finally {
     setRunningExport(null);
   }
@@ -32,7 +35,7 @@ async function start(format: ExportFormat, props: ExportMenuItemsProps, deps: Ex
 export function ExportMenuItems(props: ExportMenuItemsProps) {
   const { local } = useServices();
   const deps = props.deps ?? defaultExportDeps(local);
-  const running = useRunningExport();
+  const running = useRunningExport()?.format ?? null;
   const disabled = (props.disabled ?? false) || running !== null;
   return (
     <>

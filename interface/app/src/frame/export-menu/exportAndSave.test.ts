@@ -4,7 +4,8 @@ import * as docExport from '@tavio/doc-export';
 import type { DocStyle, KeyValueStorage } from '@tavio/doc-export';
 import { describe, expect, it } from 'vitest';
 import type { ToastAction } from '../../ui/toasts/toasts';
-import { exportAndSave, type ExportDeps } from './exportAndSave';
+import { exportAndSave, type ExportDeps, type ExportStage } from './exportAndSave';
+import { buildExport } from './exportJob';
 
 const require = createRequire(import.meta.url);
 const fontPath = require.resolve('@fontsource/noto-serif-sc/files/noto-serif-sc-chinese-simplified-400-normal.woff');
@@ -24,19 +25,12 @@ function recorder(overrides: Partial<ExportDeps> = {}, stored: object | null = n
     setItem: () => undefined,
   };
   record.deps = {
-    // The real package, with the style each writer receives noted down.
-    loadExporter: async () => ({
-      ...docExport,
-      exportDocx: (markdown, title, style, options) => {
-        record.styles.push(style);
-        return docExport.exportDocx(markdown, title, style, options);
-      },
-      exportPdf: (markdown, title, font, style, options) => {
-        record.styles.push(style);
-        return docExport.exportPdf(markdown, title, font, style, options);
-      },
-    }),
-    fetchFont: async () => new Uint8Array(readFileSync(fontPath)),
+    loadExporter: async () => docExport,
+    // The real package in this thread, with the style each job carries noted down.
+    buildFile: (job, onProgress) => {
+      record.styles.push(job.style);
+      return buildExport(job, onProgress, async () => new Uint8Array(readFileSync(fontPath)));
+    },
     storage: () => storage,
     saveCaseFile: async (targetDir, fileName, file) => {
       record.saved.push({ targetDir, fileName, bytes: new Uint8Array(await file.arrayBuffer()) });
@@ -75,7 +69,10 @@ describe('exportAndSave', () => {
 
   it('builds a PDF with the embedded font into the given folder and names an untitled export Tavio文书', async () => {
     const run = recorder();
-    await exportAndSave({ format: 'pdf', title: '  ', getMarkdown: async () => '正文', targetDir: '/cases/甲案' }, run.deps);
+    const stages: ExportStage['stage'][] = [];
+    const onProgress = (stage: ExportStage) => stages.push(stage.stage);
+    await exportAndSave({ format: 'pdf', title: '  ', getMarkdown: async () => '正文', targetDir: '/cases/甲案', onProgress }, run.deps);
+    expect(stages).toEqual(['font', 'read', 'layout', 'write', 'save']);
     expect(run.saved[0]).toMatchObject({ targetDir: '/cases/甲案', fileName: 'Tavio文书.pdf' });
     expect(ascii(run.saved[0]!.bytes, 5)).toBe('%PDF-');
     expect(run.styles[0]).toEqual(docExport.defaultDocStyle());
@@ -90,7 +87,7 @@ describe('exportAndSave', () => {
       { saveCaseFile: async () => { throw '写入文件失败：No space left on device'; } },
       '导出 PDF 失败'],
     ['the writer fails', 'pdf',
-      { loadExporter: async () => ({ ...docExport, exportPdf: async () => { throw new Error('Unknown font format'); } }) },
+      { buildFile: async () => { throw new Error('Unknown font format'); } },
       '导出 PDF 失败'],
     ['the Markdown cannot be had', 'docx',
       {},

@@ -1,8 +1,13 @@
 import type { KeyValueStorage } from '@tavio/doc-export';
 import { errorText } from '@tavio/norvel-api';
 import type { ToastAction } from '../../ui/toasts/toasts';
+import type { BuildFile, BuildProgress, ExportFormat } from './exportJob';
+import { FORMAT_LABEL } from './exportWorkerProtocol';
 
-export type ExportFormat = 'docx' | 'pdf';
+export type { ExportFormat } from './exportJob';
+
+/** Where a running export is: building the file, then saving it. */
+export type ExportStage = BuildProgress | { stage: 'save' };
 
 export interface ExportRequest {
   format: ExportFormat;
@@ -11,13 +16,16 @@ export interface ExportRequest {
   getMarkdown: () => string | Promise<string>;
   /** The folder to save into (a case folder); the downloads folder when absent. */
   targetDir?: string | null;
+  /** Told as the export moves on. */
+  onProgress?: (stage: ExportStage) => void;
 }
 
 /** What the export needs from the application; the defaults are wired in `defaultExportDeps`. */
 export interface ExportDeps {
-  /** The export package, loaded on first use so it stays out of the first page load. */
+  /** The export package (its light entry: the style record and file names), loaded on first use. */
   loadExporter: () => Promise<typeof import('@tavio/doc-export')>;
-  fetchFont: () => Promise<Uint8Array>;
+  /** Builds the file, away from the page where it can. */
+  buildFile: BuildFile;
   storage: () => KeyValueStorage | null;
   saveCaseFile: (targetDir: string | null, fileName: string, file: Blob) => Promise<string>;
   openCasePath: (path: string, options: { reveal?: boolean }) => Promise<void>;
@@ -28,7 +36,6 @@ export interface ExportDeps {
   now: () => Date;
 }
 
-const FORMAT_LABEL: Record<ExportFormat, string> = { docx: 'Word', pdf: 'PDF' };
 const MEDIA_TYPE: Record<ExportFormat, string> = {
   docx: 'application/vnd.openxmlformats-officedocument.wordprocessingml.document',
   pdf: 'application/pdf',
@@ -45,11 +52,10 @@ export async function exportAndSave(request: ExportRequest, deps: ExportDeps): P
     const markdown = await request.getMarkdown();
     const exporter = await deps.loadExporter();
     const style = exporter.readDocStyle(deps.storage());
-    const options = { date: deps.now() };
-    const bytes = format === 'docx'
-      ? await exporter.exportDocx(markdown, title, style, options)
-      : await exporter.exportPdf(markdown, title, await exporter.loadExportFont(deps.fetchFont), style, options);
+    const report = request.onProgress ?? (() => undefined);
+    const bytes = await deps.buildFile({ format, markdown, title, style, date: deps.now().getTime() }, report);
     const fileName = exporter.exportFileName(title, format);
+    report({ stage: 'save' });
     const savedPath = await deps.saveCaseFile(request.targetDir ?? null, fileName, new Blob([bytes as Uint8Array<ArrayBuffer>], { type: MEDIA_TYPE[format] }));
     deps.toast.success(`已保存「${fileName}」`, {
       label: '在文件夹中显示',

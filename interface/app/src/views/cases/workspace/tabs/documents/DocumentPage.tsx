@@ -5,7 +5,7 @@ import { useQuery } from '@tanstack/react-query';
 import { useState } from 'react';
 import { useTenantKey } from '../../../../../session/queries';
 import { useServices } from '../../../../../session/services';
-import { ExportMenuItems } from '../../../../../frame/export-menu';
+import { ExportMenuItems, ExportProgress } from '../../../../../frame/export-menu';
 import { ConfirmDialog } from '../../../../../ui/dialogs/ConfirmDialog';
 import { toast } from '../../../../../ui/toasts/toasts';
 import { failureLabel, formLabels, renderModeLabels, stanceLabels, statusLabels, statusMoves } from './codes';
@@ -189,6 +189,8 @@ export function DocumentPage({ documentId, folder, onBack }: DocumentPageProps) 
           </Menu>
         </Group>
       </Group>
+
+      <ExportProgress />
 
       {page.error && (
         <Alert color="red" variant="light" role="alert" withCloseButton onClose={() => page.setError(null)}>
