@@ -1,7 +1,7 @@
 import { Center, Loader } from '@mantine/core';
 import { Suspense, useCallback, useEffect, useMemo, useReducer, useRef, useState } from 'react';
 import { FrameContext, type CaseListItem, type FrameApi, type OpenTarget, type ViewDefinition } from '../frame';
-import { loadCaseSnapshot } from '../frame/cases/caseSnapshot';
+import { loadCaseSnapshot, type SnapshotLoad } from '../frame/cases/caseSnapshot';
 import { useCaseSnapshot } from '../frame/cases/useCaseSnapshot';
 import { useServices } from '../session/services';
 import { toast } from '../ui/toasts/toasts';
@@ -29,7 +29,7 @@ export function Frame({ views }: { views: readonly ViewDefinition[] }) {
   const contentRef = useRef<HTMLElement>(null);
   const [settingsSection, setSettingsSection] = useState<string | null>(null);
 
-  const load = useCallback(() => loadCaseSnapshot(api, local), [api, local]);
+  const load = useCallback<SnapshotLoad>((options) => loadCaseSnapshot(api, local, options), [api, local]);
   const snapshotState = useCaseSnapshot(load);
   const { snapshot, reload } = snapshotState;
 

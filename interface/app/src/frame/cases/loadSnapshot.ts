@@ -3,17 +3,22 @@ import type { LocalCase } from '../../host/localRecords';
 import { trackKey } from './codes';
 import { buildSnapshot, text, type CaseSnapshot } from './snapshot';
 
-/** Reads page 1 of 100, then the following pages, at most 5 pages (500 records) in all. */
-export async function readAllPages(readPage: (query: PageQuery) => Promise<Page<JsonRecord>>): Promise<JsonRecord[]> {
+/**
+ * Reads page 1 of 100, then the following pages together, at most 5 pages (500 records) in all,
+ * in page order. `onFirstPage` sees page 1's records before the rest are asked for.
+ */
+export async function readAllPages(
+  readPage: (query: PageQuery) => Promise<Page<JsonRecord>>,
+  onFirstPage?: (records: readonly JsonRecord[]) => void,
+): Promise<JsonRecord[]> {
   const pageSize = 100;
   const first = await readPage({ current: 1, pageSize });
   const records = Array.isArray(first?.records) ? [...first.records] : [];
+  onFirstPage?.(records);
   const total = typeof first?.total === 'number' ? first.total : records.length;
   const pages = Math.min(5, Math.ceil(total / pageSize));
-  for (let current = 2; current <= pages; current += 1) {
-    const page = await readPage({ current, pageSize });
-    if (Array.isArray(page?.records)) records.push(...page.records);
-  }
+  const rest = await Promise.all(Array.from({ length: Math.max(0, pages - 1) }, (_, i) => readPage({ current: i + 2, pageSize })));
+  for (const page of rest) if (Array.isArray(page?.records)) records.push(...page.records);
   return records;
 }
 
@@ -45,11 +50,35 @@ export interface SnapshotLoaderDeps {
   listLocalCases: () => Promise<LocalCase[]>;
 }
 
+export interface SnapshotLoadOptions {
+  /** Receives fuller snapshots while the load runs: the rows first, then details as they arrive. */
+  onPartial?: (snapshot: CaseSnapshot) => void;
+  /**
+   * The snapshot on screen. Its loaded details stand in until fresh ones arrive, and with rows
+   * already shown the new rows wait for every page, so a reload never shortens the list.
+   */
+  earlier?: CaseSnapshot;
+  /** Aborted when a newer load takes over: no more partial snapshots, no more detail requests. */
+  signal?: AbortSignal;
+}
+
+export type SnapshotLoad = (options?: SnapshotLoadOptions) => Promise<CaseSnapshot>;
+
+/** Details arriving within this many milliseconds reach the screen together. */
+const detailFlushMs = 120;
+
+/** The details of a snapshot that loaded; failed ones are asked for again rather than shown failed. */
+function loadedDetails(snapshot: CaseSnapshot | undefined): Record<string, JsonRecord | null> {
+  const kept: Record<string, JsonRecord | null> = {};
+  for (const [id, detail] of Object.entries(snapshot?.details ?? {})) if (detail) kept[id] = detail;
+  return kept;
+}
+
 /**
  * The snapshot loader of one application run. The list of track pairs is read once and every
  * track stays cached for the run; a 404 stores null (not modelled).
  */
-export function createSnapshotLoader({ api, listLocalCases }: SnapshotLoaderDeps): () => Promise<CaseSnapshot> {
+export function createSnapshotLoader({ api, listLocalCases }: SnapshotLoaderDeps): SnapshotLoad {
   const tracks: Record<string, JsonRecord | null> = {};
   let pairs: Promise<{ caseType: string; role: string }[]> | null = null;
 
@@ -81,19 +110,61 @@ export function createSnapshotLoader({ api, listLocalCases }: SnapshotLoaderDeps
     return { ...tracks };
   };
 
-  return async () => {
-    const [matters, pendingTasks, locals, trackMap] = await Promise.all([
-      readAllPages((query) => api.main.listMatters<Page<JsonRecord>>(query)),
+  return async ({ onPartial, earlier, signal } = {}) => {
+    const live = () => !signal?.aborted;
+    const emit = (snapshot: CaseSnapshot) => {
+      if (live()) onPartial?.(snapshot);
+    };
+    let trackMap: Record<string, JsonRecord | null> | null = null;
+    const tracksLoaded = loadTracks()
+      .catch(() => ({ ...tracks }))
+      .then((map) => {
+        trackMap = map;
+      });
+    const tasksAndLocals = Promise.all([
       readAllPages((query) => api.main.listTasks<Page<JsonRecord>>({ ...query, status: 'pending' })),
       listLocalCases().catch((): LocalCase[] => []),
-      loadTracks().catch(() => ({ ...tracks })),
     ]);
-    const ids = matters.map((matter) => text(matter.id)).filter((id) => id !== '');
-    const loaded = await mapLimited(ids, 6, (id) => api.main.getMatter<JsonRecord>(id).catch(() => null));
+    const standIn = loadedDetails(earlier);
     const details: Record<string, JsonRecord | null> = {};
-    ids.forEach((id, index) => {
-      details[id] = loaded[index] ?? null;
-    });
-    return buildSnapshot({ matters, pendingTasks, locals, details, tracks: trackMap });
+    const build = (matters: readonly JsonRecord[], [pendingTasks, locals]: [JsonRecord[], LocalCase[]], final: boolean) =>
+      buildSnapshot({ matters, pendingTasks, locals, details: final ? { ...details } : { ...standIn, ...details }, tracks: trackMap ?? { ...tracks } });
+
+    // On a first load the first page's rows show as soon as the tasks are in too.
+    let allPagesIn = false;
+    const showFirstPage = (firstPage: readonly JsonRecord[]) => {
+      const page = [...firstPage];
+      tasksAndLocals.then((parts) => !allPagesIn && emit(build(page, parts, false)), () => undefined);
+    };
+    const [matters, parts] = await Promise.all([
+      readAllPages((query) => api.main.listMatters<Page<JsonRecord>>(query), earlier?.cases.length ? undefined : showFirstPage),
+      tasksAndLocals,
+    ]);
+    allPagesIn = true;
+    const rows = build(matters, parts, false);
+    emit(rows);
+
+    let flush: ReturnType<typeof setTimeout> | null = null;
+    const scheduleFlush = () => {
+      if (flush !== null || !onPartial) return;
+      flush = setTimeout(() => {
+        flush = null;
+        emit(build(matters, parts, false));
+      }, detailFlushMs);
+    };
+    void tracksLoaded.then(scheduleFlush);
+    // Newest first, the order of the rows, so the top of the list fills in first.
+    await mapLimited(
+      rows.cases.map((item) => item.matterId),
+      6,
+      async (id) => {
+        if (!live()) return;
+        details[id] = await api.main.getMatter<JsonRecord>(id).catch(() => null);
+        scheduleFlush();
+      },
+    );
+    await tracksLoaded;
+    if (flush !== null) clearTimeout(flush);
+    return build(matters, parts, true);
   };
 }

@@ -2,7 +2,7 @@ import { ApiError, type Api, type JsonRecord } from '@tavio/norvel-api';
 import { describe, expect, it, vi } from 'vitest';
 import type { LocalCase } from '../../host/localRecords';
 import { createSnapshotLoader } from './loadSnapshot';
-import { buildSnapshot, currentProceeding, stageLabelOf } from './snapshot';
+import { buildSnapshot, currentProceeding, stageLabelOf, type CaseSnapshot } from './snapshot';
 
 const today = { y: 2026, m: 12, d: 15 };
 
@@ -170,5 +170,48 @@ describe('snapshot loader', () => {
     });
     await load();
     expect(track).toHaveBeenCalledTimes(4);
+  });
+
+  it('shows the first page before the rest, fills details in newest first, and ends with every detail', async () => {
+    const { api } = fakeApi({ matterCount: 250, failDetail: 'm3' });
+    const partials: CaseSnapshot[] = [];
+    const load = createSnapshotLoader({ api, listLocalCases: async () => [] });
+    const final = await load({ onPartial: (snapshot) => partials.push(snapshot) });
+    expect(partials[0]!.cases).toHaveLength(100);
+    expect(partials[0]!.details).toEqual({});
+    expect(partials[1]!.cases).toHaveLength(250);
+    const asked = vi.mocked(api.main.getMatter).mock.calls.map(([id]) => id);
+    expect(asked).toEqual(final.cases.map((item) => item.matterId));
+    expect(Object.keys(final.details)).toHaveLength(250);
+    expect(final.details.m3).toBeNull();
+  });
+
+  it.each([
+    ['a loaded detail stands in until the fresh one arrives', { id: 'old' }, { id: 'old' }],
+    ['a failed detail is shown loading again, not failed', null, undefined],
+  ])('on a reload the rows wait for every page; %s', async (_name, earlierDetail, shownDetail) => {
+    const { api } = fakeApi({ matterCount: 150 });
+    const load = createSnapshotLoader({ api, listLocalCases: async () => [] });
+    const earlier = await load();
+    const partials: CaseSnapshot[] = [];
+    await load({ earlier: { ...earlier, details: { ...earlier.details, m0: earlierDetail } }, onPartial: (s) => partials.push(s) });
+    expect(partials[0]!.cases).toHaveLength(150);
+    expect(partials[0]!.details.m0).toEqual(shownDetail);
+  });
+
+  it('stops asking for details and sending partial snapshots once a newer load takes over', async () => {
+    const { api } = fakeApi({ matterCount: 100 });
+    const controller = new AbortController();
+    const partials: CaseSnapshot[] = [];
+    const load = createSnapshotLoader({ api, listLocalCases: async () => [] });
+    await load({
+      signal: controller.signal,
+      onPartial: (snapshot) => {
+        partials.push(snapshot);
+        controller.abort();
+      },
+    });
+    expect(partials).toHaveLength(1);
+    expect(api.main.getMatter).not.toHaveBeenCalled();
   });
 });

@@ -2,6 +2,7 @@
 import { act, cleanup, renderHook, waitFor } from '@testing-library/react';
 import { afterEach, describe, expect, it } from 'vitest';
 import { appWrapper, fakeServices } from '../../testing/renderInApp';
+import type { SnapshotLoadOptions } from './loadSnapshot';
 import { caseListItem, emptySnapshot, type CaseListItem, type CaseSnapshot } from './snapshot';
 import { useCaseSnapshot } from './useCaseSnapshot';
 
@@ -22,7 +23,7 @@ const named = (name: string): CaseSnapshot => ({
 
 afterEach(cleanup);
 
-async function mount(load: () => Promise<CaseSnapshot>) {
+async function mount(load: (options?: SnapshotLoadOptions) => Promise<CaseSnapshot>) {
   const services = await fakeServices();
   return { ...renderHook(() => useCaseSnapshot(load), { wrapper: appWrapper(services, null) }), services };
 }
@@ -47,6 +48,25 @@ describe('case snapshot loads', () => {
     await act(async () => loads[1]!.reject(new Error('late failure')));
     expect(result.current.snapshot.cases[0]?.id).toBe('third');
     expect(result.current.error).toBeNull();
+  });
+
+  it('shows the rows of a load still running, still loading, and hands the next load what is shown', async () => {
+    const whole = deferred<CaseSnapshot>();
+    const seen: (CaseSnapshot | undefined)[] = [];
+    const { result } = await mount((options) => {
+      seen.push(options?.earlier);
+      options?.onPartial?.(named('rows only'));
+      return seen.length === 1 ? whole.promise : Promise.resolve(named('again'));
+    });
+    await waitFor(() => expect(result.current.snapshot.cases[0]?.id).toBe('rows only'));
+    expect(result.current.loading).toBe(true);
+    await act(async () => whole.resolve(named('whole')));
+    await waitFor(() => expect(result.current.loading).toBe(false));
+    expect(result.current.snapshot.cases[0]?.id).toBe('whole');
+    await act(async () => {
+      await result.current.reload();
+    });
+    expect(seen.map((snapshot) => snapshot?.cases[0]?.id)).toEqual([undefined, 'whole']);
   });
 
   it('reports a failure with the list fallback and keeps the last good snapshot', async () => {

@@ -1,7 +1,8 @@
 import { errorText } from '@tavio/norvel-api';
-import { useQuery } from '@tanstack/react-query';
+import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { useCallback } from 'react';
 import { useTenantKey } from '../../session/queries';
+import type { SnapshotLoad } from './loadSnapshot';
 import { emptySnapshot, type CaseSnapshot } from './snapshot';
 
 export interface SnapshotState {
@@ -15,12 +16,23 @@ export const casesKey = ['cases'] as const;
 
 /**
  * The case snapshot as a query: loaded on first use, kept while the frame lives, reloaded on
- * demand. A reload cancels the one still running, so a slow earlier answer never overwrites a
- * later one; after a failure the last good snapshot stays with the error beside it.
+ * demand. The rows show while details still arrive; `loading` stays set until the load is whole.
+ * A reload cancels the one still running, so a slow earlier answer never overwrites a later one;
+ * after a failure the last good snapshot stays with the error beside it.
  */
-export function useCaseSnapshot(load: () => Promise<CaseSnapshot>): SnapshotState & { reload: () => Promise<CaseSnapshot | null> } {
+export function useCaseSnapshot(load: SnapshotLoad): SnapshotState & { reload: () => Promise<CaseSnapshot | null> } {
   const key = useTenantKey();
-  const query = useQuery({ queryKey: key(...casesKey, 'snapshot'), queryFn: load });
+  const queryClient = useQueryClient();
+  const queryKey = key(...casesKey, 'snapshot');
+  const query = useQuery({
+    queryKey,
+    queryFn: ({ signal }) =>
+      load({
+        signal,
+        earlier: queryClient.getQueryData<CaseSnapshot>(queryKey),
+        onPartial: (partial) => queryClient.setQueryData(queryKey, partial),
+      }),
+  });
   const { refetch } = query;
   const reload = useCallback(async () => {
     const result = await refetch();
