@@ -192,6 +192,7 @@ export function CaseListPage(props: CaseListPageProps) {
         onOpen={props.onOpen}
         onRetryDetail={retry}
         emptyText={emptyText}
+        busy={loading}
       />
       <ConfirmDialog
         opened={confirming !== null}

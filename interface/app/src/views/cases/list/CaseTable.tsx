@@ -1,8 +1,10 @@
 import { Avatar, Badge, Button, Checkbox, Group, Skeleton, Table, Text } from '@mantine/core';
-import { memo, type KeyboardEvent, type MouseEvent } from 'react';
+import { useVirtualizer } from '@tanstack/react-virtual';
+import { memo, useCallback, useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent, type MouseEvent, type Ref } from 'react';
 import { shortDate } from '../../../frame/cases/dates';
-import { avatarOf, type CaseRow } from '../model/rows';
 import type { CaseListItem } from '../../../frame/cases/snapshot';
+import { scrollParent } from '../../../ui/scrollParent';
+import { avatarOf, type CaseRow } from '../model/rows';
 
 export interface CaseTableProps {
   label: string;
@@ -13,6 +15,33 @@ export interface CaseTableProps {
   onOpen: (item: CaseListItem) => void;
   onRetryDetail: () => void;
   emptyText: string;
+  /** Set while the rows or their details are still loading. */
+  busy: boolean;
+}
+
+/** A row's height before it is measured: avatar, two lines of text and the cell padding. */
+const estimatedRowHeight = 61;
+const columnCount = 6;
+
+/** The row index a navigation key moves to from `index`, or null for any other key. */
+export function targetRow(key: string, index: number, count: number, pageRows: number): number | null {
+  const last = count - 1;
+  switch (key) {
+    case 'ArrowDown':
+      return Math.min(index + 1, last);
+    case 'ArrowUp':
+      return Math.max(index - 1, 0);
+    case 'PageDown':
+      return Math.min(index + pageRows, last);
+    case 'PageUp':
+      return Math.max(index - pageRows, 0);
+    case 'Home':
+      return 0;
+    case 'End':
+      return last;
+    default:
+      return null;
+  }
 }
 
 function tone(days: number | null): string | undefined {
@@ -54,16 +83,22 @@ function NumberLine({ row, onRetry }: { row: CaseRow; onRetry: () => void }) {
 
 const CaseTableRow = memo(function CaseTableRow({
   row,
+  index,
   checked,
+  rowRef,
   onToggle,
   onOpen,
   onRetry,
+  onMove,
 }: {
   row: CaseRow;
+  index: number;
   checked: boolean;
+  rowRef: Ref<HTMLTableRowElement>;
   onToggle: (id: string) => void;
   onOpen: (item: CaseListItem) => void;
   onRetry: () => void;
+  onMove: (key: string, index: number) => boolean;
 }) {
   const { item } = row;
   const open = (event: MouseEvent) => {
@@ -71,11 +106,23 @@ const CaseTableRow = memo(function CaseTableRow({
     onOpen(item);
   };
   const onKeyDown = (event: KeyboardEvent) => {
-    if (event.key === 'Enter' && event.target === event.currentTarget) onOpen(item);
+    if (event.target !== event.currentTarget) return;
+    if (event.key === 'Enter') onOpen(item);
+    else if (onMove(event.key, index)) event.preventDefault();
   };
   const preservation = row.preservation;
   return (
-    <Table.Tr className="case-row" tabIndex={0} onClick={open} onKeyDown={onKeyDown} aria-selected={checked} data-case-id={item.id}>
+    <Table.Tr
+      ref={rowRef}
+      className="case-row"
+      tabIndex={0}
+      onClick={open}
+      onKeyDown={onKeyDown}
+      aria-selected={checked}
+      aria-rowindex={index + 2}
+      data-index={index}
+      data-case-id={item.id}
+    >
       <Table.Td data-select-cell="" w={40}>
         <Checkbox aria-label="选择此案件" checked={checked} onChange={() => onToggle(item.id)} />
       </Table.Td>
@@ -142,14 +189,77 @@ const CaseTableRow = memo(function CaseTableRow({
   );
 });
 
-/** The case table: one row per matter, with a selection box per row and for all rows. */
-export function CaseTable({ label, rows, selected, onToggle, onToggleAll, onOpen, onRetryDetail, emptyText }: CaseTableProps) {
+/** An empty row that stands in for the rows scrolled out of view. */
+function Spacer({ height }: { height: number }) {
+  if (height <= 0) return null;
+  return (
+    <tr aria-hidden className="case-spacer">
+      <td colSpan={columnCount} style={{ height, padding: 0, border: 0 }} />
+    </tr>
+  );
+}
+
+/**
+ * The case table: one row per matter, with a selection box per row and for all rows. Only the
+ * rows near the visible part of the scrolling view are in the page; the table still tells
+ * assistive technology how many rows there are and where each one stands, and the arrow keys,
+ * Page Up/Down, Home and End move between all rows.
+ */
+export function CaseTable({ label, rows, selected, onToggle, onToggleAll, onOpen, onRetryDetail, emptyText, busy }: CaseTableProps) {
   const allSelected = rows.length > 0 && rows.every((row) => selected.has(row.item.id));
   const someSelected = rows.some((row) => selected.has(row.item.id));
+  const bodyRef = useRef<HTMLTableSectionElement>(null);
+  const [scroller, setScroller] = useState<Element | null>(null);
+  const [scrollMargin, setScrollMargin] = useState(0);
+
+  useLayoutEffect(() => setScroller(scrollParent(bodyRef.current)), []);
+  // Where the rows begin inside the scrolling view; bars above the table move it.
+  useLayoutEffect(() => {
+    const body = bodyRef.current;
+    if (!body || !scroller) return;
+    const margin = Math.round(body.getBoundingClientRect().top - scroller.getBoundingClientRect().top + scroller.scrollTop);
+    if (margin !== scrollMargin) setScrollMargin(margin);
+  });
+
+  const virtualizer = useVirtualizer({
+    count: rows.length,
+    getScrollElement: () => scroller,
+    estimateSize: () => estimatedRowHeight,
+    getItemKey: (index) => rows[index]?.item.id ?? index,
+    overscan: 8,
+    scrollMargin,
+  });
+
+  // A row reached by the keyboard takes focus once it is rendered.
+  const focusTarget = useRef<number | null>(null);
+  const focusPending = useCallback(() => {
+    const index = focusTarget.current;
+    const element = index === null ? null : bodyRef.current?.querySelector<HTMLElement>(`tr[data-index="${index}"]`);
+    if (!element) return;
+    focusTarget.current = null;
+    element.focus();
+  }, []);
+  useEffect(focusPending);
+  const move = useCallback(
+    (key: string, index: number) => {
+      const pageRows = Math.max(1, Math.floor((scroller?.clientHeight ?? 0) / estimatedRowHeight) - 1);
+      const target = targetRow(key, index, rows.length, pageRows);
+      if (target === null) return false;
+      focusTarget.current = target;
+      virtualizer.scrollToIndex(target, { align: 'auto' });
+      focusPending();
+      return true;
+    },
+    [rows.length, scroller, virtualizer, focusPending],
+  );
+
+  const items = virtualizer.getVirtualItems();
+  const before = items.length > 0 ? items[0]!.start - scrollMargin : 0;
+  const after = items.length > 0 ? virtualizer.getTotalSize() - (items[items.length - 1]!.end - scrollMargin) : 0;
   return (
-    <Table aria-label={label} highlightOnHover verticalSpacing="sm" className="case-table">
+    <Table aria-label={label} aria-rowcount={rows.length + 1} aria-busy={busy} highlightOnHover verticalSpacing="sm" className="case-table">
       <Table.Thead>
-        <Table.Tr>
+        <Table.Tr aria-rowindex={1}>
           <Table.Th w={40}>
             <Checkbox aria-label="全选" checked={allSelected} indeterminate={someSelected && !allSelected} onChange={() => onToggleAll(!allSelected)} />
           </Table.Th>
@@ -160,19 +270,36 @@ export function CaseTable({ label, rows, selected, onToggle, onToggleAll, onOpen
           <Table.Th>更新</Table.Th>
         </Table.Tr>
       </Table.Thead>
-      <Table.Tbody>
+      <Table.Tbody ref={bodyRef}>
         {rows.length === 0 ? (
           <Table.Tr>
-            <Table.Td colSpan={6}>
+            <Table.Td colSpan={columnCount}>
               <Text c="dimmed" ta="center" py="xl" size="sm">
                 {emptyText}
               </Text>
             </Table.Td>
           </Table.Tr>
         ) : (
-          rows.map((row) => (
-            <CaseTableRow key={row.item.id} row={row} checked={selected.has(row.item.id)} onToggle={onToggle} onOpen={onOpen} onRetry={onRetryDetail} />
-          ))
+          <>
+            <Spacer height={before} />
+            {items.map(({ index }) => {
+              const row = rows[index]!;
+              return (
+                <CaseTableRow
+                  key={row.item.id}
+                  row={row}
+                  index={index}
+                  checked={selected.has(row.item.id)}
+                  rowRef={virtualizer.measureElement}
+                  onToggle={onToggle}
+                  onOpen={onOpen}
+                  onRetry={onRetryDetail}
+                  onMove={move}
+                />
+              );
+            })}
+            <Spacer height={after} />
+          </>
         )}
       </Table.Tbody>
     </Table>
