@@ -1,28 +1,17 @@
 import { describe, expect, it } from 'vitest';
+import { accountCalls, createMatter, openMatter } from './support/matters';
 import { serverAndBrowser } from './support/suite';
-import { railButton, signIn } from './support/ui';
 
 const account = { email: 'assistant@example.test', password: 'correct-horse-42' };
 const suite = serverAndBrowser(account);
 
 describe('the assistant in a matter', () => {
   it('answers a question asked in the case with a cited article, its card and the references drawer', async (context) => {
-    const token = await suite.server.login(account.email, account.password);
-    const me = await suite.server.call('GET', '/api/iam/users/me', undefined, token);
-    const tenant = (me.data as { personalTenantId: string }).personalTenantId;
-    const created = await suite.server.call(
-      'POST',
-      `/api/main/tenants/${tenant}/matters`,
-      { title: '王五诉赵六民间借贷纠纷', caseType: 'civil', role: 'plaintiff' },
-      token,
-    );
-    expect(created.status).toBe(201);
-    const matterId = (created.data as { matter: { id: string } }).matter.id;
+    const api = await accountCalls(suite.server, account);
+    const matterId = await createMatter(api, { title: '王五诉赵六民间借贷纠纷' });
 
     const { page, pageErrors } = await suite.page(context, 'assistant');
-    await signIn(page, account.email, account.password);
-    await railButton(page, '案件').click();
-    await page.getByText('王五诉赵六民间借贷纠纷').first().click();
+    await openMatter(page, account, '王五诉赵六民间借贷纠纷');
     await page.getByRole('tab', { name: /问本案 AI/ }).click();
     await page.getByText('问「王五诉赵六民间借贷纠纷」').waitFor();
     await page.getByText('围绕「王五诉赵六民间借贷纠纷」提问').waitFor();
@@ -47,8 +36,8 @@ describe('the assistant in a matter', () => {
     await drawer.waitFor({ state: 'detached' });
 
     // The conversation belongs to the matter and is listed in its history.
-    const listed = await suite.server.call('GET', `/api/ai/tenants/${tenant}/conversations?matterId=${matterId}`, undefined, token);
-    expect((listed.data as { total: number }).total).toBe(1);
+    const listed = await api.call<{ total: number }>('GET', `/api/ai/tenants/${api.tenantId}/conversations?matterId=${matterId}`);
+    expect(listed.total).toBe(1);
     await page.getByRole('button', { name: '历史会话' }).click();
     await page.getByRole('menuitem', { name: '诉讼时效期间是多久' }).waitFor();
     expect(pageErrors).toEqual([]);

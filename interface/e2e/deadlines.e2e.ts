@@ -1,7 +1,7 @@
 import { statutoryDue, todayLocal } from '@tavio/legal-calc';
 import { describe, expect, it } from 'vitest';
+import { accountCalls, createMatter, openMatter } from './support/matters';
 import { serverAndBrowser } from './support/suite';
-import { railButton, signIn } from './support/ui';
 
 const account = { email: 'deadlines@example.test', password: 'correct-horse-42' };
 const suite = serverAndBrowser(account);
@@ -9,21 +9,10 @@ const suite = serverAndBrowser(account);
 describe('deadlines of a matter', () => {
   it('derives the appeal deadline of a first judgment with its trace and reminder, and withdraws it on revocation', async (context) => {
     // A matter made through the service, as the case list would.
-    const token = await suite.server.login(account.email, account.password);
-    const me = await suite.server.call('GET', '/api/iam/users/me', undefined, token);
-    const tenant = (me.data as { personalTenantId: string }).personalTenantId;
-    const created = await suite.server.call(
-      'POST',
-      `/api/main/tenants/${tenant}/matters`,
-      { title: '张三诉李四买卖合同纠纷', caseType: 'civil', role: 'plaintiff' },
-      token,
-    );
-    expect(created.status).toBe(201);
+    await createMatter(await accountCalls(suite.server, account), { title: '张三诉李四买卖合同纠纷' });
 
     const { page, pageErrors } = await suite.page(context, 'deadlines');
-    await signIn(page, account.email, account.password);
-    await railButton(page, '案件').click();
-    await page.getByText('张三诉李四买卖合同纠纷').first().click();
+    await openMatter(page, account, '张三诉李四买卖合同纠纷');
 
     // Record the judgment served today.
     await page.getByRole('tab', { name: /时间线/ }).click();

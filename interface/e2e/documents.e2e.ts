@@ -10,12 +10,11 @@ import { describe, expect, it } from 'vitest';
 import { exportDocx, exportPdf, loadExportFont, normalizeDocStyle } from '@tavio/doc-export';
 import { pdfText, readBytes, run, scratchDir, solid, writeScratch } from '../packages/doc-export/src/test-support/readers';
 import { openPage, screenshotOnFailure } from './support/browser';
+import { accountCalls, createMatter, openMatter, type AccountCalls } from './support/matters';
 import { serverAndBrowser } from './support/suite';
-import { railButton, signIn } from './support/ui';
 
-const email = 'documents@example.com';
-const password = 'documents-pass-1';
-const env = serverAndBrowser({ email, password });
+const account = { email: 'documents@example.com', password: 'documents-pass-1' };
+const env = serverAndBrowser(account);
 
 const MATTER = '张三诉恒远建设借款纠纷';
 const PLAINTIFF = '张三';
@@ -23,29 +22,9 @@ const DEFENDANT = '恒远建设有限公司';
 const COURT = '北京市朝阳区人民法院';
 const OWN_FACTS = '2025年1月5日，被告向原告借款100000元，约定三个月后归还，到期未还。';
 
-interface Caller {
-  tenant: string;
-  call: (method: string, path: string, body?: unknown) => Promise<unknown>;
-}
-
-async function caller(): Promise<Caller> {
-  const token = await env.server.login(email, password);
-  const call = async (method: string, path: string, body?: unknown) => {
-    const answer = await env.server.call(method, path, body, token);
-    if (answer.status >= 300) throw new Error(`${method} ${path}: ${answer.status} ${JSON.stringify(answer.data)}`);
-    return answer.data;
-  };
-  const tenants = (await call('GET', '/api/iam/users/me/tenants')) as { records?: { id: string }[] } | { id: string }[];
-  const list = Array.isArray(tenants) ? tenants : (tenants.records ?? []);
-  return { tenant: list[0]!.id, call };
-}
-
-async function matterWithParties(api: Caller): Promise<string> {
-  const main = `/api/main/tenants/${api.tenant}`;
-  const created = (await api.call('POST', `${main}/matters`, { title: MATTER, caseType: 'civil', role: 'plaintiff', court: COURT })) as {
-    matter: { id: string };
-  };
-  const id = created.matter.id;
+async function matterWithParties(api: AccountCalls): Promise<string> {
+  const { main } = api;
+  const id = await createMatter(api, { title: MATTER, court: COURT });
   await api.call('POST', `${main}/matters/${id}/parties`, {
     name: PLAINTIFF, role: 'plaintiff', side: 'ours', entityType: 'natural', serviceAddress: { address: '北京市朝阳区某路1号' },
   });
@@ -62,17 +41,15 @@ async function moreActions(page: Page, item: string | RegExp): Promise<void> {
 
 describe('documents', () => {
   it('drafts a complaint in a matter, edits a section, reviews a rewrite, compares versions and exports', async (context) => {
-    const api = await caller();
+    const api = await accountCalls(env.server, account);
     const matterId = await matterWithParties(api);
     const session = await openPage(env.browser, env.server.origin);
     context.onTestFailed(() => screenshotOnFailure(session.page, 'documents-draft'));
     context.onTestFinished(() => session.context.close());
     const { page, pageErrors } = session;
-    await signIn(page, email, password);
 
     // The matter's documents tab, then the library's form tab: 起诉状 is created and drafted at once.
-    await railButton(page, '案件').click();
-    await page.locator('.case-row', { hasText: MATTER }).click();
+    await openMatter(page, account, MATTER);
     await page.getByRole('tab', { name: /文书/ }).click();
     await page.getByText('还没有文书。从模板库选一份，AI 会按本案材料与法条起草，各节可核对后再用。').waitFor();
     await page.getByRole('button', { name: '起草文书' }).click();
@@ -147,10 +124,10 @@ describe('documents', () => {
 
     // The drafted complaint as Word and PDF, read back by the programs a court clerk would use.
     const documents = (await api.call(
-      'GET', `/api/main/tenants/${api.tenant}/documents?containerType=matter&containerId=${matterId}&current=1&pageSize=100`,
+      'GET', `${api.main}/documents?containerType=matter&containerId=${matterId}&current=1&pageSize=100`,
     )) as { records: { id: string; title: string }[] };
     const doc = documents.records[0]!;
-    const { markdown } = (await api.call('GET', `/api/main/tenants/${api.tenant}/documents/${doc.id}/markdown`)) as { markdown: string };
+    const { markdown } = (await api.call('GET', `${api.main}/documents/${doc.id}/markdown`)) as { markdown: string };
     const scratch = scratchDir('tavio-complaint-');
     try {
       const style = normalizeDocStyle({ template: 'pleading' });

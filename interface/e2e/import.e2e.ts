@@ -1,13 +1,13 @@
 import { describe, expect, it } from 'vitest';
+import { accountCalls, createMatter } from './support/matters';
 import { serverAndBrowser } from './support/suite';
 import { railButton, signIn } from './support/ui';
 
 // The folder import in a browser: no host, so the scan answers its demonstration folders, the
 // registry lives in the page, and the matters are made by the real service.
 
-const email = 'import@example.com';
-const password = 'import-pass-1';
-const env = serverAndBrowser({ email, password });
+const account = { email: 'import@example.com', password: 'import-pass-1' };
+const env = serverAndBrowser(account);
 
 interface Matter {
   id: string;
@@ -17,32 +17,18 @@ interface Matter {
   caseNo: string | null;
 }
 
-async function tenantAndToken(): Promise<{ token: string; tenantId: string }> {
-  const token = await env.server.login(email, password);
-  const tenants = await env.server.call('GET', '/api/iam/users/me/tenants', undefined, token);
-  return { token, tenantId: (tenants.data as Array<{ id: string }>)[0]!.id };
-}
-
 async function matters(): Promise<Matter[]> {
-  const { token, tenantId } = await tenantAndToken();
-  const answer = await env.server.call('GET', `/api/main/tenants/${tenantId}/matters?current=1&pageSize=100`, undefined, token);
-  return (answer.data as { records: Matter[] }).records;
+  const api = await accountCalls(env.server, account);
+  return (await api.call<{ records: Matter[] }>('GET', `${api.main}/matters?current=1&pageSize=100`)).records;
 }
 
 describe('folder import in a browser', () => {
   it('scans the demonstration, links a same-name matter, creates the rest and lists them with their folders', async (context) => {
     // A matter already in the cloud under the name of the third demonstration folder.
-    const { token, tenantId } = await tenantAndToken();
-    const existing = await env.server.call(
-      'POST',
-      `/api/main/tenants/${tenantId}/matters`,
-      { title: '某餐饮管理有限公司劳动争议', caseType: 'civil', role: 'plaintiff' },
-      token,
-    );
-    expect(existing.status).toBeLessThan(300);
+    await createMatter(await accountCalls(env.server, account), { title: '某餐饮管理有限公司劳动争议' });
 
     const { page, pageErrors } = await env.page(context, 'import');
-    await signIn(page, email, password);
+    await signIn(page, account.email, account.password);
     await railButton(page, '导入').click();
     await page.getByRole('note').getByText(/浏览器里读不到本机文件夹/).waitFor();
     await page.getByRole('button', { name: '选择文件夹并扫描' }).click();
@@ -116,10 +102,9 @@ describe('folder import in a browser', () => {
   });
 
   it('refuses to link a workspace matter to a folder in a browser', async (context) => {
-    const { token, tenantId } = await tenantAndToken();
-    await env.server.call('POST', `/api/main/tenants/${tenantId}/matters`, { title: '没有文件夹的案件', caseType: 'civil', role: 'defendant' }, token);
+    await createMatter(await accountCalls(env.server, account), { title: '没有文件夹的案件', role: 'defendant' });
     const { page } = await env.page(context, 'import-link');
-    await signIn(page, email, password);
+    await signIn(page, account.email, account.password);
     await page.keyboard.press('Control+3');
     await page.getByText('没有文件夹的案件').click();
     await page.getByRole('button', { name: '更多操作' }).first().click();

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
+import { openCaseList } from './support/matters';
 import { serverAndBrowser } from './support/suite';
-import { railButton, signIn } from './support/ui';
 
 const account = { email: 'intake@example.test', password: 'intake-pass-42' };
 const suite = serverAndBrowser(account);
@@ -12,8 +12,7 @@ const description =
 describe('case intake', () => {
   it('turns the description of a new case into a draft, previews its deadline and records its events', async (context) => {
     const { page, pageErrors } = await suite.page(context, 'intake');
-    await signIn(page, account.email, account.password);
-    await railButton(page, '案件').click();
+    await openCaseList(page, account);
 
     await page.getByRole('button', { name: '新建案件' }).first().click();
     const dialog = page.getByRole('dialog', { name: '新建案件' });

@@ -1,6 +1,6 @@
-import { describe, expect, it } from 'vitest';
+import { describe, it } from 'vitest';
+import { accountCalls, createMatter, openMatter } from './support/matters';
 import { serverAndBrowser } from './support/suite';
-import { railButton, signIn } from './support/ui';
 
 const account = { email: 'materials@example.test', password: 'materials-pass-42' };
 const suite = serverAndBrowser(account);
@@ -15,18 +15,10 @@ const complaint = [
 
 describe('materials of a matter', () => {
   it('uploads a text file, shows its text and category, and builds the dossier up to saving it', async (context) => {
-    const token = await suite.server.login(account.email, account.password);
-    const me = await suite.server.call('GET', '/api/iam/users/me', undefined, token);
-    const tenant = (me.data as { personalTenantId: string }).personalTenantId;
-    const created = await suite.server.call(
-      'POST', `/api/main/tenants/${tenant}/matters`, { title: '张三诉恒远建设借款纠纷', caseType: 'civil', role: 'plaintiff' }, token,
-    );
-    expect(created.status).toBe(201);
+    await createMatter(await accountCalls(suite.server, account), { title: '张三诉恒远建设借款纠纷' });
 
     const { page } = await suite.page(context, 'materials');
-    await signIn(page, account.email, account.password);
-    await railButton(page, '案件').click();
-    await page.getByText('张三诉恒远建设借款纠纷').first().click();
+    await openMatter(page, account, '张三诉恒远建设借款纠纷');
     await page.getByRole('tab', { name: /材料/ }).click();
 
     await page.getByTestId('material-file-input').setInputFiles({

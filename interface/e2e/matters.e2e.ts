@@ -1,11 +1,10 @@
 import type { Page } from 'playwright-core';
 import { describe, expect, it } from 'vitest';
+import { openCaseList } from './support/matters';
 import { serverAndBrowser } from './support/suite';
-import { railButton, signIn } from './support/ui';
 
-const email = 'matters@example.com';
-const password = 'matters-pass-1';
-const env = serverAndBrowser({ email, password });
+const account = { email: 'matters@example.com', password: 'matters-pass-1' };
+const env = serverAndBrowser(account);
 
 const description = '我方代理原告张三，张三诉李四民间借贷纠纷，（2024）京0105民初12345号，北京市朝阳区人民法院，借款10万元';
 const settings = (page: Page) => page.getByRole('region', { name: '设置' });
@@ -21,8 +20,7 @@ async function openFromList(page: Page, keyword: string, title: string): Promise
 describe('matters', () => {
   it('creates a matter from a description, fills its workspace, deletes it and restores it', async (context) => {
     const { page } = await env.page(context, 'matters');
-    await signIn(page, email, password);
-    await railButton(page, '案件').click();
+    await openCaseList(page, account);
 
     // The dialog reads the description and fills the title before the case is created.
     await page.getByRole('button', { name: '新建案件' }).first().click();
