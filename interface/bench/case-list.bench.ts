@@ -1,8 +1,9 @@
 // The case list's first render in the browser: a tenant with 2,000 matters beside one with
 // 20, each signed in on a fresh page of Debian's Chromium against a real tavio-server. The
 // list reads at most 500 matters (five pages of 100) and the detail of each. Printed per
-// tenant: the frame shown to the rows on screen, to every row's case number, and a search typed
-// into the box to the filtered rows (the list must stay responsive with all rows loaded).
+// tenant: the frame shown to the first rows on screen, to every row listed, to every row's case
+// number (the table stops being busy), and a search typed into the box to the filtered rows (the
+// list must stay responsive with all rows loaded).
 // Times after sign-in start when the frame shows, so the password check is not counted.
 // Needs build/bin/tavio-server and dist/ (npm run build).
 import { existsSync } from 'node:fs';
@@ -11,6 +12,7 @@ import { fileURLToPath } from 'node:url';
 import type { Browser, Page } from 'playwright-core';
 import { bench, describe } from 'vitest';
 import { launchBrowser, openPage } from '../e2e/support/browser';
+import { accountCalls, createMatter } from '../e2e/support/matters';
 import { serverBinary, TestServer } from '../e2e/support/server';
 import { railButton, signIn } from '../e2e/support/ui';
 
@@ -23,29 +25,23 @@ const surnames = ['张', '王', '李', '赵', '刘', '陈', '杨', '黄', '周',
 
 async function seed(server: TestServer, email: string, count: number): Promise<void> {
   await server.register(email, password);
-  const token = await server.login(email, password);
-  const me = await server.call('GET', '/api/iam/users/me', undefined, token);
-  const tenant = (me.data as { personalTenantId?: string; user?: { personalTenantId?: string } });
-  const tenantId = tenant.personalTenantId ?? tenant.user?.personalTenantId;
-  if (!tenantId) throw new Error(`no personal tenant: ${JSON.stringify(me.data)}`);
+  const api = await accountCalls(server, { email, password });
   for (let i = 0; i < count; i += 1) {
     const plaintiff = `${surnames[i % 10]}某${i}`;
-    const body: Record<string, unknown> = {
+    await createMatter(api, {
       title: `${plaintiff}诉${surnames[Math.floor(i / 10) % 10]}某某公司${i}${causes[i % causes.length]}`,
-      caseType: 'civil',
       role: i % 3 === 0 ? 'defendant' : 'plaintiff',
       ourParty: plaintiff,
-    };
-    if (i % 2 === 0) body.court = '北京市朝阳区人民法院';
-    if (i % 4 === 0) body.caseNo = `(2025)京0105民初${i}号`;
-    const created = await server.call('POST', `/api/main/tenants/${tenantId}/matters`, body, token);
-    if (created.status >= 300) throw new Error(`seeding failed: ${JSON.stringify(created)}`);
+      ...(i % 2 === 0 ? { court: '北京市朝阳区人民法院' } : {}),
+      ...(i % 4 === 0 ? { caseNo: `(2025)京0105民初${i}号` } : {}),
+    });
   }
 }
 
 interface Figures {
   rows: number;
   signInMs: number;
+  firstMs: number;
   shownMs: number;
   numbersMs: number;
   searchMs: number;
@@ -72,9 +68,14 @@ async function measure(browser: Browser, origin: string, email: string, expected
     await signIn(page, email, password);
     const start = Date.now();
     await railButton(page, '案件').click();
-    await untilTrue(async () => (await listedCount(page)) >= expectedRows && (await page.locator('tr.case-row').count()) > 0);
+    const rowsOnScreen = async () => (await page.locator('tr.case-row').count()) > 0;
+    await untilTrue(rowsOnScreen);
+    const firstMs = Date.now() - start;
+    await untilTrue(async () => (await listedCount(page)) >= expectedRows && (await rowsOnScreen()));
     const shownMs = Date.now() - start;
-    await untilTrue(async () => (await page.getByLabel('正在加载案号').count()) === 0);
+    // Rows off screen are not in the page: the table is busy until every detail is in.
+    const table = page.getByRole('table', { name: '全部案件列表' });
+    await untilTrue(async () => (await table.getAttribute('aria-busy')) !== 'true' && (await page.getByLabel('正在加载案号').count()) === 0);
     const numbersMs = Date.now() - start;
     const rows = await listedCount(page);
     // One keystroke's worth of search over every loaded row: "张某1" keeps a tenth or less.
@@ -84,7 +85,7 @@ async function measure(browser: Browser, origin: string, email: string, expected
       const count = await listedCount(page);
       return count >= 0 && count < rows;
     });
-    return { rows, signInMs: start - signingIn, shownMs, numbersMs, searchMs: Date.now() - typed };
+    return { rows, signInMs: start - signingIn, firstMs, shownMs, numbersMs, searchMs: Date.now() - typed };
   } finally {
     await context.close();
   }
@@ -107,14 +108,14 @@ describe.runIf(ready)('case list first render', () => {
         const large = await measure(browser, server.origin, 'large@bench.test', 500);
         const ratio = (a: number, b: number) => (b > 0 ? `${(a / b).toFixed(2)}x` : '-');
         console.log(`case list first render (2,020 matters seeded through the API in ${seedSeconds.toFixed(1)} s)`);
-        console.log('tenant            rows  sign-in ms  rows shown ms  case numbers ms  search ms');
+        console.log('tenant            rows  sign-in ms  first rows ms  all rows ms  case numbers ms  search ms');
         for (const [label, f] of [['20 matters', small], ['2,000 matters', large]] as const) {
           console.log(
-            `${label.padEnd(16)} ${String(f.rows).padStart(5)} ${String(f.signInMs).padStart(11)} ${String(f.shownMs).padStart(14)} ${String(f.numbersMs).padStart(16)} ${String(f.searchMs).padStart(10)}`,
+            `${label.padEnd(16)} ${String(f.rows).padStart(5)} ${String(f.signInMs).padStart(11)} ${String(f.firstMs).padStart(14)} ${String(f.shownMs).padStart(12)} ${String(f.numbersMs).padStart(16)} ${String(f.searchMs).padStart(10)}`,
           );
         }
         console.log(
-          `2,000 beside 20: rows shown ${ratio(large.shownMs, small.shownMs)}, case numbers ${ratio(large.numbersMs, small.numbersMs)}, search ${ratio(large.searchMs, small.searchMs)}`,
+          `2,000 beside 20: first rows ${ratio(large.firstMs, small.firstMs)}, all rows ${ratio(large.shownMs, small.shownMs)}, case numbers ${ratio(large.numbersMs, small.numbersMs)}, search ${ratio(large.searchMs, small.searchMs)}`,
         );
       } finally {
         await browser?.close();
