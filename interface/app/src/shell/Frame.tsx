@@ -224,7 +224,8 @@ export function Frame({ views }: { views: readonly ViewDefinition[] }) {
   const current = views.find((v) => v.id === state.view) ?? views[0];
   const showPane = (current?.pane ?? false) && !state.openCase;
   const View = current?.component;
-  const paletteCases = useMemo(() => snapshot.cases.map((c) => ({ id: c.id, name: c.name, roleLabel: c.roleLabel })), [snapshot]);
+  const cases = snapshot.cases;
+  const paletteCases = useMemo(() => cases.map((c) => ({ id: c.id, name: c.name, roleLabel: c.roleLabel })), [cases]);
   const viewShortcut = useCallback((index: number) => (index < 9 ? shortcutLabel(String(index + 1)) : ''), []);
 
   return (

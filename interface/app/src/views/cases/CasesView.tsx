@@ -1,5 +1,5 @@
 import { useCallback, useState } from 'react';
-import { toast, useFrame, useViewIntent } from '../../frame';
+import { toast, useFrame, useViewIntent, type CaseListItem } from '../../frame';
 import type { CreatedCase } from './create/NewCaseDialog';
 import { CaseListPage } from './list/CaseListPage';
 import { CaseWorkspace } from './workspace/CaseWorkspace';
@@ -39,6 +39,8 @@ export function CasesView() {
     [reloadSnapshot, showCase],
   );
 
+  const openItem = useCallback((item: CaseListItem) => showCase(item), [showCase]);
+
   if (open) {
     return (
       <CaseWorkspace
@@ -61,7 +63,7 @@ export function CasesView() {
       newCaseRequest={requests.newCase}
       filterRequest={requests.filter}
       onRequestsConsumed={consumed}
-      onOpen={(item) => showCase(item)}
+      onOpen={openItem}
       onImport={() => frame.navigate('import')}
       onReload={reloadSnapshot}
       onCreated={(c) => void created(c)}

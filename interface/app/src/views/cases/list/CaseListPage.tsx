@@ -7,7 +7,7 @@ import { toast } from '../../../ui/toasts/toasts';
 import { useServices } from '../../../session/services';
 import { NewCaseDialog, type CreatedCase } from '../create/NewCaseDialog';
 import { deleteCases } from '../model/caseActions';
-import { allRoles, caseFilters, caseRow, filterCounts, filterRows, roleFilterOptions, type CaseFilterKey } from '../model/rows';
+import { allRoles, caseFilters, createRowMemo, filterCounts, filterRows, roleFilterOptions, type CaseFilterKey } from '../model/rows';
 import type { CaseListItem, CaseSnapshot } from '../../../frame/cases/snapshot';
 import { CaseTable } from './CaseTable';
 import { PendingLocalsDialog } from './PendingLocalsDialog';
@@ -56,7 +56,8 @@ export function CaseListPage(props: CaseListPageProps) {
     }
   }, [props.filterRequest, onRequestsConsumed]);
 
-  const rows = useMemo(() => snapshot.cases.map((item) => caseRow(item, snapshot)), [snapshot]);
+  const [rowsOf] = useState(createRowMemo);
+  const rows = useMemo(() => rowsOf(snapshot), [rowsOf, snapshot]);
   const counts = useMemo(() => filterCounts(rows), [rows]);
   const shown = useMemo(() => filterRows(rows, { filter, role, search }), [rows, filter, role, search]);
   const filterLabel = caseFilters.find((f) => f.key === filter)?.label ?? '全部';

@@ -1,6 +1,6 @@
 import type { JsonRecord } from '@tavio/norvel-api';
 import { describe, expect, it } from 'vitest';
-import { allRoles, avatarOf, caseRow, filterCounts, filterRows, type CaseFilterKey } from './rows';
+import { allRoles, avatarOf, caseRow, createRowMemo, filterCounts, filterRows, type CaseFilterKey } from './rows';
 import { buildSnapshot } from '../../../frame/cases/snapshot';
 
 const today = { y: 2026, m: 12, d: 15 };
@@ -80,5 +80,18 @@ describe('case rows', () => {
     ['', '案'],
   ])('avatar of %j is %s', (name, expected) => {
     expect(avatarOf(name)).toBe(expected);
+  });
+
+  it('hands back the rows whose inputs did not change and makes new ones for the rest', () => {
+    const rowsOf = createRowMemo();
+    const first = rowsOf(snapshot, today);
+    const withDetail = { ...snapshot, details: { ...snapshot.details, in4: { matter: { caseNo: '(2026)京0105民初2号' }, proceedings: [] } } };
+    const second = rowsOf(withDetail, today);
+    expect(second.map((row, i) => row === first[i])).toEqual([true, true, false, true, true, true]);
+    expect(second[2]!.caseNumber).toBe('(2026)京0105民初2号');
+    // A new day counts every due date again.
+    const nextDay = rowsOf(withDetail, { ...today, d: 16 });
+    expect(nextDay.some((row, i) => row === second[i])).toBe(false);
+    expect(nextDay[0]!.days).toBe(-1);
   });
 });

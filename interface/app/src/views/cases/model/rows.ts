@@ -1,5 +1,5 @@
 import type { JsonRecord } from '@tavio/norvel-api';
-import type { CalendarDate } from '@tavio/legal-calc';
+import { todayLocal, type CalendarDate } from '@tavio/legal-calc';
 import { labelOf, statusLabels, trackKey } from '../../../frame/cases/codes';
 import { dayCount, dueLabel } from '../../../frame/cases/dates';
 import { currentProceeding, matterOf, stageLabelOf, text, type CaseListItem, type CaseSnapshot, type PreservationAlert } from '../../../frame/cases/snapshot';
@@ -46,6 +46,33 @@ export function caseRow(item: CaseListItem, snapshot: CaseSnapshot, today?: Cale
     dueSoon: hasPending && days !== null && days <= 3,
     preservation: snapshot.preservationByMatter[item.matterId] ?? null,
     statusLabel: labelOf(statusLabels, item.status),
+  };
+}
+
+/**
+ * Rows of successive snapshots. A row whose matter, detail, next task, preservation alert and
+ * track are the same objects as last time (the query cache keeps unchanged parts as they were)
+ * is handed back as it was, so the table does not draw it again while details stream in.
+ */
+export function createRowMemo(): (snapshot: CaseSnapshot, today?: CalendarDate) => CaseRow[] {
+  let day = '';
+  let cache = new Map<string, { inputs: readonly unknown[]; row: CaseRow }>();
+  return (snapshot, today = todayLocal()) => {
+    const thisDay = `${today.y}-${today.m}-${today.d}`;
+    if (thisDay !== day) cache = new Map();
+    day = thisDay;
+    const next = new Map<string, { inputs: readonly unknown[]; row: CaseRow }>();
+    const rows = snapshot.cases.map((item) => {
+      const key = trackKey(item.caseType, item.role);
+      const id = item.matterId;
+      const inputs = [item, snapshot.details[id], snapshot.nextByMatter[id], snapshot.preservationByMatter[id], key in snapshot.tracks, snapshot.tracks[key]];
+      const earlier = cache.get(item.id);
+      const row = earlier && earlier.inputs.every((input, i) => input === inputs[i]) ? earlier.row : caseRow(item, snapshot, today);
+      next.set(item.id, { inputs, row });
+      return row;
+    });
+    cache = next;
+    return rows;
   };
 }
 
