@@ -7,6 +7,7 @@ import { PDFHexString, type PDFDocument, type PDFFont } from 'pdf-lib';
 import { GlyphCodes } from './glyph-codes.ts';
 
 interface FontParts {
+  /** The font file zlib-compressed, made before the first document with it is embedded. */
   packedFont?: Uint8Array;
   /** The library's lazily filled list of every glyph of the font, taken from the first document. */
   glyphList?: unknown;
@@ -26,6 +27,7 @@ export async function embedWholeFont(doc: PDFDocument, fontBytes: Uint8Array): P
     parts = {};
     partsByFont.set(fontBytes, parts);
   }
+  parts.packedFont ??= await deflate(fontBytes);
   const glyphs = GlyphCodes.of(fontBytes);
   doc.registerFontkit({ create: () => glyphs.font });
   reuseCompressedParts(doc, fontBytes, parts);
@@ -47,11 +49,27 @@ function reuseCompressedParts(doc: PDFDocument, fontBytes: Uint8Array, parts: Fo
   context.flateStream = (contents, dict = {}) => {
     let packed: Uint8Array | undefined;
     if (contents === fontBytes) {
-      packed = parts.packedFont ??= zlibSync(fontBytes);
+      packed = parts.packedFont;
     } else if (typeof contents === 'string' && contents.includes('/CMapName /Adobe-Identity-UCS def')) {
       if (parts.textMap?.text !== contents) parts.textMap = { text: contents, packed: zlibSync(new TextEncoder().encode(contents)) };
       packed = parts.textMap.packed;
     }
     return packed ? context.stream(packed, { ...dict, Filter: 'FlateDecode' }) : deflate(contents, dict);
   };
+}
+
+/**
+ * Zlib-compressed bytes, through the platform's own compressor where there is one (browsers,
+ * workers and Node have it): it packs the several MB of font many times faster than script.
+ */
+async function deflate(bytes: Uint8Array): Promise<Uint8Array> {
+  if (typeof CompressionStream === 'function') {
+    try {
+      const stream = new Blob([bytes as Uint8Array<ArrayBuffer>]).stream().pipeThrough(new CompressionStream('deflate'));
+      return new Uint8Array(await new Response(stream).arrayBuffer());
+    } catch {
+      // compressed in script below
+    }
+  }
+  return zlibSync(bytes);
 }
