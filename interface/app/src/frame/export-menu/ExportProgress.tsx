@@ -27,7 +27,7 @@ export function ExportProgress() {
   const label = `正在生成 ${FORMAT_LABEL[running.format]}…`;
   const layout = running.stage?.stage === 'layout' ? running.stage.done : null;
   return (
-    <Paper withBorder radius="sm" px="sm" py={6} role="status" aria-label={label}>
+    <Paper withBorder radius="sm" px="sm" py={6} mb="xs" role="status" aria-label={label}>
       <Group justify="space-between" gap="xs" mb={4}>
         <Text size="sm">{label}</Text>
         <Text size="xs" c="dimmed">

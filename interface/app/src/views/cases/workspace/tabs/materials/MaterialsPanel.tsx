@@ -2,7 +2,7 @@ import { ActionIcon, Alert, Badge, Button, Group, Menu, Stack, Table, Text, Tool
 import { IconDots, IconFileText } from '@tabler/icons-react';
 import { errorText } from '@tavio/norvel-api';
 import { useRef, useState } from 'react';
-import { ExportMenuItems } from '../../../../../frame/export-menu';
+import { ExportMenuItems, ExportProgress } from '../../../../../frame/export-menu';
 import { httpFetch, type LocalFileManifestItem } from '../../../../../host';
 import { useServices } from '../../../../../session/services';
 import { ConfirmDialog } from '../../../../../ui/dialogs/ConfirmDialog';
@@ -223,6 +223,7 @@ export function MaterialsPanel() {
               {uploadButton}
             </Group>
           </Group>
+          <ExportProgress />
           <Table verticalSpacing="xs" highlightOnHover>
             <Table.Tbody>
               {rows.map((row) => {

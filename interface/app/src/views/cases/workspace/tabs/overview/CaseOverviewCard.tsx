@@ -5,7 +5,7 @@ import { useState } from 'react';
 import { toast, useServices } from '../../../../../frame';
 import { shortDateTime } from '../../../../../frame/cases/dates';
 import { text } from '../../../../../frame/cases/snapshot';
-import { ExportMenuItems } from '../../../../../frame/export-menu';
+import { ExportMenuItems, ExportProgress } from '../../../../../frame/export-menu';
 import { useCaseWorkspace } from '../../workspaceState';
 import { AdoptedConclusions } from './AdoptedConclusions';
 import { OverviewParagraph } from './OverviewParagraph';
@@ -95,6 +95,7 @@ export function CaseOverviewCard() {
           </Menu>
         </Group>
       </Group>
+      <ExportProgress />
       {error ? (
         <Text size="sm" c="red" mb="xs">{error}</Text>
       ) : (
