@@ -2,9 +2,10 @@
 // a document from the library's complaint template drafted by the service, then its claims,
 // facts, evidence list and attachments filled to book length through section patches. The
 // Markdown is the service's own rendering of the document, as the export menu receives it.
+import { accountCalls, createMatter } from '../../e2e/support/matters';
 import type { TestServer } from '../../e2e/support/server';
 
-const password = 'bench-pass-1';
+const account = { email: 'export@bench.test', password: 'bench-pass-1' };
 
 const MONTHS = ['一', '二', '三', '四', '五', '六', '七', '八', '九', '十', '十一', '十二'];
 
@@ -53,28 +54,12 @@ function sections(pages: number) {
   ];
 }
 
-type Call = (method: string, path: string, body?: unknown) => Promise<Record<string, unknown>>;
-
-async function signedInCaller(server: TestServer, email: string): Promise<{ call: Call; main: string }> {
-  await server.register(email, password);
-  const token = await server.login(email, password);
-  const call: Call = async (method, path, body) => {
-    const answer = await server.call(method, path, body, token);
-    if (answer.status >= 300) throw new Error(`${method} ${path}: ${answer.status} ${JSON.stringify(answer.data)}`);
-    return answer.data as Record<string, unknown>;
-  };
-  const tenants = (await call('GET', '/api/iam/users/me/tenants')) as unknown as { records?: { id: string }[] } | { id: string }[];
-  const list = Array.isArray(tenants) ? tenants : (tenants.records ?? []);
-  return { call, main: `/api/main/tenants/${list[0]!.id}` };
-}
-
 /** The service's Markdown of a complaint long enough for about `pages` pages in the pleading layout. */
 export async function longComplaintMarkdown(server: TestServer, pages: number): Promise<string> {
-  const { call, main } = await signedInCaller(server, 'export@bench.test');
-  const created = (await call('POST', `${main}/matters`, {
-    title: '华建材料诉恒远建设买卖合同纠纷', caseType: 'civil', role: 'plaintiff', court: '北京市朝阳区人民法院',
-  })) as { matter: { id: string } };
-  const matterId = created.matter.id;
+  await server.register(account.email, account.password);
+  const api = await accountCalls(server, account);
+  const { call, main } = api;
+  const matterId = await createMatter(api, { title: '华建材料诉恒远建设买卖合同纠纷', court: '北京市朝阳区人民法院' });
   await call('POST', `${main}/matters/${matterId}/parties`, {
     name: '北京华建建筑材料有限公司', role: 'plaintiff', side: 'ours', entityType: 'organization',
     serviceAddress: { address: '北京市朝阳区建国路88号' },
@@ -83,19 +68,20 @@ export async function longComplaintMarkdown(server: TestServer, pages: number): 
     name: '恒远建设有限公司', role: 'defendant', side: 'opposing', entityType: 'organization',
   });
 
-  let view = (await call('POST', `${main}/documents`, {
+  type View = { document: { id: string; version: number }; drafting: { status: string } | null };
+  let view = await call<View>('POST', `${main}/documents`, {
     containerType: 'matter', containerId: matterId, form: 'complaint', stance: 'claimant', templateId: 'sys-complaint-claimant',
-  })) as { document: { id: string; version: number }; drafting: { status: string } | null };
+  });
   const documentId = view.document.id;
   const deadline = Date.now() + 60_000;
   while (view.drafting && (view.drafting.status === 'requested' || view.drafting.status === 'running')) {
     if (Date.now() > deadline) throw new Error('the drafting run did not finish');
     await new Promise((resolve) => setTimeout(resolve, 100));
-    view = (await call('GET', `${main}/documents/${documentId}`)) as typeof view;
+    view = await call<View>('GET', `${main}/documents/${documentId}`);
   }
   await call('PATCH', `${main}/documents/${documentId}/sections`, {
     version: view.document.version, sections: sections(pages), changeSummary: '补全事实与证据',
   });
-  const { markdown } = (await call('GET', `${main}/documents/${documentId}/markdown`)) as { markdown: string };
+  const { markdown } = await call<{ markdown: string }>('GET', `${main}/documents/${documentId}/markdown`);
   return markdown;
 }
