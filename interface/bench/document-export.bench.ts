@@ -2,8 +2,9 @@
 // template, drafted and filled in a real tavio-server, pleading layout), beside LibreOffice
 // converting our Word file of the same document to PDF in the same run. Each format runs in a
 // fresh Node process of the bundled export code: the first export there is cold (code loaded,
-// the font read and unpacked for PDF), the next ones warm. The aim: our time at most a third of
-// LibreOffice's. Needs build/bin/tavio-server, dist/ (npm run build) and soffice.
+// the font read and unpacked for PDF), the next ones warm. The three take turns twice and the
+// faster turn counts, so a machine shared with other work weighs on all alike. The aim: our time
+// at most a third of LibreOffice's. Needs build/bin/tavio-server, dist/ (npm run build) and soffice.
 import { execFileSync } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import { createRequire } from 'node:module';
@@ -81,21 +82,32 @@ describe.runIf(ready)('document export', () => {
 
         const docx = path.join(scratch.dir, 'complaint.docx');
         const pdf = path.join(scratch.dir, 'complaint.pdf');
-        const word = runExports(runner, 'docx', markdownPath, docx);
-        const ours = runExports(runner, 'pdf', markdownPath, pdf);
         const profile = path.join(scratch.dir, 'lo-profile');
-        const office = [0, 1].map((k) => libreOffice(profile, docx, path.join(scratch.dir, `office-${k}`)));
+        // LibreOffice's first start makes its profile; that conversion is printed but not compared.
+        runExports(runner, 'docx', markdownPath, docx);
+        const officeFirst = libreOffice(profile, docx, path.join(scratch.dir, 'office-first'));
+        // The machine may be shared: the three take turns, twice, and each keeps its faster turn.
+        const word: Round[][] = [];
+        const ours: Round[][] = [];
+        const office: number[] = [];
+        for (let turn = 0; turn < 2; turn++) {
+          word.push(runExports(runner, 'docx', markdownPath, docx));
+          ours.push(runExports(runner, 'pdf', markdownPath, pdf));
+          office.push(libreOffice(profile, docx, path.join(scratch.dir, `office-${turn}`)));
+        }
         const officeBest = Math.min(...office);
 
-        const cold = (rounds: Round[]) => rounds[0]!.ms;
-        const warm = (rounds: Round[]) => median(rounds.slice(1).map((r) => r.ms));
+        const cold = (runs: Round[][]) => Math.min(...runs.map((rounds) => rounds[0]!.ms));
+        const warm = (runs: Round[][]) => Math.min(...runs.map((rounds) => median(rounds.slice(1).map((r) => r.ms))));
         const share = (ms: number) => `${((ms / officeBest) * 100).toFixed(0)}% of LibreOffice`;
+        const all = (runs: Round[][]) => runs.map((rounds) => rounds.map((r) => (r.ms / 1000).toFixed(2)).join('/')).join(', ');
         console.log([
           `document export: 民事起诉状 from the library, ${(markdown.length / 1000).toFixed(0)}k characters of Markdown, pleading layout`,
           `pages: ours ${pageCount(pdf)} (PDF), LibreOffice ${pageCount(path.join(scratch.dir, 'office-1', 'complaint.pdf'))} (from our Word file)`,
-          `Word  cold ${seconds(cold(word))} (${share(cold(word))})  warm ${seconds(warm(word))} (${share(warm(word))})  ${(word[0]!.bytes / 1024).toFixed(0)} KB`,
-          `PDF   cold ${seconds(cold(ours))} (${share(cold(ours))})  warm ${seconds(warm(ours))} (${share(warm(ours))})  ${(ours[0]!.bytes / 1024 / 1024).toFixed(1)} MB`,
-          `LibreOffice Word → PDF: ${seconds(office[0]!)} with a new profile, ${seconds(office[1]!)} again (baseline ${seconds(officeBest)}; aim: ours at most a third, ${seconds(officeBest / 3)})`,
+          `Word  cold ${seconds(cold(word))} (${share(cold(word))})  warm ${seconds(warm(word))} (${share(warm(word))})  ${(word[0]![0]!.bytes / 1024).toFixed(0)} KB`,
+          `PDF   cold ${seconds(cold(ours))} (${share(cold(ours))})  warm ${seconds(warm(ours))} (${share(warm(ours))})  ${(ours[0]![0]!.bytes / 1024 / 1024).toFixed(1)} MB`,
+          `LibreOffice Word → PDF: ${seconds(officeBest)} (turns ${office.map(seconds).join(', ')}; first start with a new profile ${seconds(officeFirst)}); aim: ours at most a third, ${seconds(officeBest / 3)}`,
+          `every round in s (cold first): Word ${all(word)}; PDF ${all(ours)}`,
         ].join('\n'));
       } finally {
         await server.dispose();
