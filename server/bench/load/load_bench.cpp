@@ -36,7 +36,7 @@ int main() {
         tavio::bench::CodeBook codes;
         // Reads are measured; the cheapest password hashing keeps the set-up of 26 accounts short.
         tavio::app::Service service({.dataDir = work / "data", .assetsDir = work / "assets",
-                                     .passwordCost = tavio::iam::PasswordCost::minimal(), .outbox = &codes});
+                                     .passwordCost = tavio::iam::PasswordCost::minimal(), .outbox = &codes, .hostNames = {}});
         tavio::net::ServerOptions options;
         options.port = 0;
         tavio::net::HttpServer server(options, service);

@@ -14,7 +14,7 @@ namespace tavio::api {
 
 struct FieldProblem {
     std::string field;    // path of the input, members and list positions joined by "."
-    std::string message;  // worded so the client can classify it ("Required", "at least 8", ...)
+    std::string message;  // the Chinese sentence, naming the field ("「名称」不能为空")
 };
 
 class ApiError : public std::runtime_error {

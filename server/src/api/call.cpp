@@ -33,7 +33,7 @@ const Membership& Call::tenant() const {
 const nlohmann::json& Call::object() const {
     static const nlohmann::json empty = nlohmann::json::object();
     if (body.is_null()) return empty;
-    if (!body.is_object()) throw ApiError::validation({{"", "Expected object"}});
+    if (!body.is_object()) throw ApiError::validation({{"", "请求内容须为 JSON 对象"}});
     return body;
 }
 

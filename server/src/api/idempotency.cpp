@@ -23,40 +23,28 @@ constexpr std::array kMigrations = {
 
 storage::Schema IdempotencyStore::schema() { return {"http", kMigrations}; }
 
-IdempotencyStore::IdempotencyStore(storage::Database& db) : db_(db) {}
-
-std::optional<StoredAnswer> IdempotencyStore::find(const Key& key) {
+Response IdempotencyStore::once(const Key& key, const std::function<Response()>& create) {
     auto db = db_.lock();
-    auto q = db.query(
-        "SELECT status, body FROM idempotent_answers WHERE user_id = ? AND operation = ? AND key = ?"
-        " AND created_at >= ?");
-    q.with(key.userId, key.operation, key.key, storage::nowSeconds() - kKeepSeconds);
-    if (!q.next()) return std::nullopt;
-    return StoredAnswer{static_cast<int>(q.integer(0)), q.text(1)};
-}
-
-bool IdempotencyStore::begin(const Key& key) {
-    std::lock_guard guard(mutex_);
-    return running_.insert(key).second;
-}
-
-void IdempotencyStore::finish(const Key& key, int status, const std::string& body) {
+    auto now = storage::nowSeconds();
     {
-        auto db = db_.lock();
-        auto now = storage::nowSeconds();
+        auto q = db.query(
+            "SELECT status, body FROM idempotent_answers WHERE user_id = ? AND operation = ? AND key = ?"
+            " AND created_at >= ?");
+        q.with(key.userId, key.operation, key.key, now - kKeepSeconds);
+        if (q.next()) return Response::json(static_cast<int>(q.integer(0)), q.text(1));
+    }
+    auto tx = db.transaction();
+    Response response = create();
+    if (response.status >= 200 && response.status < 300 && !response.stream && !response.filePath) {
         db.query("DELETE FROM idempotent_answers WHERE created_at < ?").with(now - kKeepSeconds).run();
         db.query(
                "INSERT OR REPLACE INTO idempotent_answers (user_id, operation, key, status, body, created_at)"
                " VALUES (?, ?, ?, ?, ?, ?)")
-            .with(key.userId, key.operation, key.key, status, body, now)
+            .with(key.userId, key.operation, key.key, response.status, response.body, now)
             .run();
     }
-    abandon(key);
-}
-
-void IdempotencyStore::abandon(const Key& key) {
-    std::lock_guard guard(mutex_);
-    running_.erase(key);
+    tx.commit();
+    return response;
 }
 
 }  // namespace tavio::api

@@ -1,49 +1,38 @@
 #pragma once
 // Replays of repeatable creations. A request that carries an idempotency key answers, on
-// every repeat by the same user, the status and body of the first successful answer; a
-// repeat that arrives while the first is still running is refused with 409.
+// every repeat by the same user, the status and body of the first successful answer. The
+// creation and its stored answer are written in one transaction under the store's lock, so
+// a repeat that arrives meanwhile waits and then gets the stored answer, and a failure
+// leaves neither behind. Idempotent handlers must therefore be quick: no slow work inside.
 
-#include <mutex>
+#include <functional>
 #include <optional>
-#include <set>
 #include <string>
-#include <tuple>
 
+#include "api/message.hpp"
 #include "storage/database.hpp"
 #include "storage/migrations.hpp"
 
 namespace tavio::api {
 
-struct StoredAnswer {
-    int status;
-    std::string body;
-};
-
 class IdempotencyStore {
 public:
     // The table of stored answers.
     static storage::Schema schema();
-    explicit IdempotencyStore(storage::Database& db);
+    explicit IdempotencyStore(storage::Database& db) : db_(db) {}
 
     struct Key {
         std::string userId;
         std::string operation;
         std::string key;
-        auto operator<=>(const Key&) const = default;
     };
 
-    std::optional<StoredAnswer> find(const Key& key);
-    // Marks the key as running; false when another request with it is running.
-    bool begin(const Key& key);
-    // Stores a successful answer (2xx) and releases the key.
-    void finish(const Key& key, int status, const std::string& body);
-    // Releases the key without storing (the first attempt failed; a repeat may try again).
-    void abandon(const Key& key);
+    // The stored answer of `key`, or the answer `create` makes, stored with what it wrote when
+    // it succeeds (2xx, not streamed).
+    Response once(const Key& key, const std::function<Response()>& create);
 
 private:
     storage::Database& db_;
-    std::mutex mutex_;
-    std::set<Key> running_;
 };
 
 }  // namespace tavio::api

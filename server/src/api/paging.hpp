@@ -3,10 +3,6 @@
 // `current`, `pageSize`, `records` (the page) and `total` (all matching); storage::pagedList
 // reads and answers the page.
 
-#include <nlohmann/json.hpp>
-
-#include <cstdint>
-
 #include "api/call.hpp"
 #include "storage/paged_list.hpp"
 
@@ -14,9 +10,8 @@ namespace tavio::api {
 
 using storage::Page;
 
-inline constexpr std::int64_t kMaxPageSize = 100;
-
-// Reads `current` and `pageSize` from the query; bad values answer VALIDATION_FAILED.
+// Reads `current` and `pageSize` from a query with nothing else to read; bad values answer
+// VALIDATION_FAILED. Routes that read more use QueryReader::page().
 Page readPage(const Call& call, std::int64_t defaultSize = 20);
 
 }  // namespace tavio::api

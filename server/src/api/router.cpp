@@ -5,6 +5,7 @@
 
 #include "api/api_error.hpp"
 #include "api/url.hpp"
+#include "api/validation.hpp"
 
 namespace tavio::api {
 
@@ -177,12 +178,19 @@ Response Router::dispatch(const Request& request) {
             if (!isJsonType(request.header("content-type"))) {
                 throw ApiError(415, "UNSUPPORTED_MEDIA_TYPE", "请求内容必须是 JSON");
             }
+            // A NUL would end the text some readers see while the parser reads on; refuse it.
+            if (request.body.find('\0') != std::string::npos) {
+                throw ApiError(400, "INVALID_JSON", "请求内容不是合法的 JSON");
+            }
             call.body = nlohmann::json::parse(request.body, nullptr, false);
             if (call.body.is_discarded()) throw ApiError(400, "INVALID_JSON", "请求内容不是合法的 JSON");
         }
         return run(route, call);
     } catch (const ApiError& error) {
         return errorResponse(error);
+    } catch (const storage::StorageFull& error) {
+        std::fprintf(stderr, "tavio-server: %s\n", error.what());
+        return errorResponse(ApiError(507, "STORAGE_FULL", "存储空间不足，请清理磁盘后重试"));
     } catch (const std::exception& error) {
         std::fprintf(stderr, "tavio-server: request failed: %s\n", error.what());
         return errorResponse(ApiError(500, "INTERNAL_ERROR", "服务暂时不可用，请稍后再试"));
@@ -196,34 +204,22 @@ Response Router::run(const Compiled& route, Call& call) {
         auto it = call.body.find(member);
         if (it != call.body.end() && it->is_string() && !it->get_ref<const std::string&>().empty()) {
             const auto& text = it->get_ref<const std::string&>();
-            if (text.size() > 200) throw ApiError::validation({{member, "Must contain at most 200 character(s)"}});
+            if (text.size() > 200) throw ApiError::validation({{member, says::tooLong("幂等键", 200)}});
             std::string scope(route.route.operation->name);
             if (call.membership) scope += "@" + call.membership->tenantId;
             key = IdempotencyStore::Key{call.principal ? call.principal->userId : "", scope, text};
         }
     }
-    if (key) {
-        if (auto stored = idempotency_.find(*key)) return Response::json(stored->status, stored->body);
-        if (!idempotency_.begin(*key)) {
-            throw ApiError::conflict("IDEMPOTENCY_IN_PROGRESS", "相同的操作正在处理中，请稍后刷新");
-        }
-    }
+    auto handle = [&] { return route.route.handler(call); };
     try {
-        Response response = route.route.handler(call);
-        if (key) {
-            if (response.status >= 200 && response.status < 300 && !response.stream && !response.filePath) {
-                idempotency_.finish(*key, response.status, response.body);
-            } else {
-                idempotency_.abandon(*key);
-            }
-        }
-        return response;
-    } catch (const ApiError& error) {
-        if (key) idempotency_.abandon(*key);
+        return key ? idempotency_.once(*key, handle) : handle();
+    } catch (const ApiError&) {
+        throw;
+    } catch (const storage::StorageFull&) {
         throw;
     } catch (const std::exception& error) {
-        if (key) idempotency_.abandon(*key);
-        std::fprintf(stderr, "tavio-server: %s failed: %s\n", std::string(route.route.operation->name).c_str(), error.what());
+        std::fprintf(stderr, "tavio-server: %s failed: %s\n", std::string(route.route.operation->name).c_str(),
+                     error.what());
         throw ApiError(500, "INTERNAL_ERROR", "服务暂时不可用，请稍后再试");
     }
 }

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 
+#include "api/validation.hpp"
 #include "app/service.hpp"
 #include "net/server.hpp"
 
@@ -83,7 +84,7 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
 
     try {
-        tavio::app::Service service({.dataDir = dataDir, .assetsDir = assets});
+        tavio::app::Service service({.dataDir = dataDir, .assetsDir = assets, .hostNames = {host}});
         tavio::net::ServerOptions options;
         options.address = host;
         options.port = static_cast<unsigned short>(port);
@@ -91,11 +92,11 @@ int main(int argc, char** argv) {
         if (!quiet) {
             options.log = [&logMutex](const tavio::api::Request& request, int status, std::chrono::microseconds elapsed) {
                 // The path only: query texts may hold what a user searched for.
-                char line[640];
-                std::snprintf(line, sizeof line, "%s %s %.*s %d %.1fms\n", timeOfDay().c_str(),
-                              std::string(tavio::api::methodText(request.method)).c_str(),
-                              static_cast<int>(std::min<std::size_t>(request.path.size(), 512)), request.path.c_str(),
-                              status, static_cast<double>(elapsed.count()) / 1000.0);
+                std::string path = tavio::api::printable(std::string_view(request.path).substr(0, 512));
+                char line[2200];
+                std::snprintf(line, sizeof line, "%s %s %s %d %.1fms\n", timeOfDay().c_str(),
+                              std::string(tavio::api::methodText(request.method)).c_str(), path.c_str(), status,
+                              static_cast<double>(elapsed.count()) / 1000.0);
                 std::lock_guard guard(logMutex);
                 std::fputs(line, stdout);
                 std::fflush(stdout);

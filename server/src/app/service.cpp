@@ -1,16 +1,18 @@
 #include "app/service.hpp"
 
+#include <set>
+
 #include "ai/conversations.hpp"
 #include "ai/material_passages.hpp"
 #include "ai/routes.hpp"
 #include "ai/runs.hpp"
 #include "ai/schema.hpp"
+#include "api/api_error.hpp"
 #include "api/router.hpp"
 #include "api/static_files.hpp"
 #include "calculators/routes.hpp"
 #include "files/routes.hpp"
 #include "files/store.hpp"
-#include "api/api_error.hpp"
 #include "iam/accounts.hpp"
 #include "iam/routes.hpp"
 #include "iam/schema.hpp"
@@ -34,8 +36,8 @@
 #include "resources/embedded.hpp"
 #include "search/routes.hpp"
 #include "storage/database.hpp"
-#include "storage/migrations.hpp"
 #include "storage/ids.hpp"
+#include "storage/migrations.hpp"
 
 namespace tavio::app {
 
@@ -55,10 +57,40 @@ const storage::Schema kSchemas[] = {
     intake::schema(),
 };
 
+bool inMemory(const std::filesystem::path& dataDir) { return dataDir == ":memory:"; }
+
+// The data folder holds the store and the installation's key: its owner's alone.
+std::filesystem::path ownerOnlyFolder(const std::filesystem::path& dataDir) {
+    if (!inMemory(dataDir)) {
+        std::filesystem::create_directories(dataDir);
+        std::filesystem::permissions(dataDir, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
+    }
+    return dataDir;
+}
+
 std::string databasePath(const std::filesystem::path& dataDir) {
-    if (dataDir == ":memory:") return ":memory:";
-    std::filesystem::create_directories(dataDir);
-    return (dataDir / "tavio-server.db").string();
+    return inMemory(dataDir) ? ":memory:" : (dataDir / "tavio-server.db").string();
+}
+
+std::string codeKey(const std::filesystem::path& dataDir) {
+    return inMemory(dataDir) ? std::string() : storage::loadOrCreateKey((dataDir / "secret.key").string());
+}
+
+std::string lowerCase(std::string_view text) {
+    std::string lower(text);
+    for (auto& c : lower) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return lower;
+}
+
+// The host name of a Host header: without its port, IPv6 brackets removed, lower case.
+std::string hostName(std::string_view header) {
+    if (header.starts_with('[')) {
+        auto close = header.find(']');
+        return lowerCase(header.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
+    }
+    return lowerCase(header.substr(0, header.find(':')));
 }
 
 // Where uploaded files live: the data folder, or for a service that keeps nothing
@@ -95,10 +127,11 @@ struct Service::Parts {
     ~Parts() { files.stopReading(); }
 
     explicit Parts(const ServiceConfig& config)
-        : db(databasePath(config.dataDir), kSchemas),
+        : dataDir(ownerOnlyFolder(config.dataDir)),
+          db(databasePath(dataDir), kSchemas),
           idempotency(db),
           outbox(config.outbox ? *config.outbox : consoleOutbox),
-          accounts(db, outbox, iam::AccountSettings{.passwordCost = config.passwordCost}),
+          accounts(db, outbox, iam::AccountSettings{.passwordCost = config.passwordCost, .signIn = {}, .codeKey = codeKey(dataDir)}),
           tenants(db, outbox),
           referenceData{reference::CaseCauseDictionary::loadEmbedded(), reference::TrackCatalogue::loadEmbedded()},
           filesFolder(config.dataDir),
@@ -115,6 +148,8 @@ struct Service::Parts {
           explainer(statutes, engine::makeEngine(aiSettings)),
           router(accounts, idempotency),
           assets(config.assetsDir) {
+        hostNames = {"127.0.0.1", "localhost", "::1"};
+        for (const auto& name : config.hostNames) hostNames.insert(hostName(name));
         // What the tenant's search finds until matters and documents arrive: the user's
         // tenants and the members of the current tenant.
         tenantSearch.add({"tenant", "租户", [this](const search::SearchQuery& q) {
@@ -160,6 +195,7 @@ struct Service::Parts {
         router.add(documents::draftingRoutes(draftingRuns, documentStore));
     }
 
+    std::filesystem::path dataDir;
     storage::Database db;
     api::IdempotencyStore idempotency;
     iam::ConsoleOutbox consoleOutbox;
@@ -195,6 +231,7 @@ struct Service::Parts {
     documents::DraftingRuns draftingRuns{
         db, documentStore,
         draftingSources({db, matters.directory(), referenceData, procedure.procedure(), materials, statutes, proseWriter.get()})};
+    std::set<std::string> hostNames;
 };
 
 Service::Service(ServiceConfig config) : parts_(std::make_unique<Parts>(config)) {}
@@ -219,6 +256,12 @@ void Service::drainBackgroundWork() {
 }
 
 api::Response Service::handle(const api::Request& request) {
+    // A browser always names the host it thinks it reached; a page that reached this port by
+    // DNS rebinding names its own.
+    auto host = request.header("host");
+    if (!host.empty() && !parts_->hostNames.count(hostName(host))) {
+        return api::reply(403, api::ApiError(403, "HOST_NOT_ALLOWED", "不接受发往该主机名的请求").body());
+    }
     if (parts_->router.handles(request.path)) return parts_->router.dispatch(request);
     if (parts_->files.handles(request.path)) return parts_->files.serve(request);
     if (request.path == "/terms" || request.path == "/privacy") {

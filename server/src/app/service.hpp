@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "api/operation.hpp"
 #include "engine/engine.hpp"
@@ -30,6 +31,9 @@ struct ServiceConfig {
     std::int64_t uploadCredentialSeconds = 15 * 60;  // how long an upload credential holds
     // The AI engine's settings; read from the environment (TAVIO_AI_*) when not given.
     std::optional<engine::EngineSettings> ai = std::nullopt;
+    // Host names the service answers to besides the loopback ones ("127.0.0.1", "localhost",
+    // "::1"); a request naming any other host (a page reached by DNS rebinding) is refused.
+    std::vector<std::string> hostNames{};
 };
 
 class Service : public net::Application {

@@ -19,7 +19,7 @@ ApiError validationFailure(const Problems& problems) {
     ApiError error(400, "VALIDATION_FAILED", problems.front().sentence);
     error.withType("validation").withField(problems.front().field);
     nlohmann::json details = nlohmann::json::array();
-    for (const auto& problem : problems) details.push_back({{"field", problem.field}, {"message", problem.message}});
+    for (const auto& problem : problems) details.push_back({{"field", problem.field}, {"message", problem.sentence}});
     error.withExtra("details", std::move(details));
     return error;
 }

@@ -25,7 +25,19 @@ bool sameDigest(const std::string& a, const std::string& b) {
 }  // namespace
 
 Accounts::Accounts(storage::Database& db, Outbox& outbox, AccountSettings settings)
-    : db_(db), outbox_(outbox), settings_(settings) {
+    : db_(db),
+      outbox_(outbox),
+      settings_(std::move(settings)),
+      throttle_(settings_.signIn),
+      unknownAccountHash_(hashPassword(storage::randomToken(16), settings_.passwordCost)) {}
+
+std::string Accounts::hashNewPassword(const std::string& password) {
+    SignInThrottle::Slot slot(throttle_);
+    return hashPassword(password, settings_.passwordCost);
+}
+
+std::string Accounts::codeDigest(const std::string& verificationId, const std::string& code) const {
+    return storage::secretDigest(verificationId + ":" + code, settings_.codeKey);
 }
 
 std::optional<api::Principal> Accounts::authenticate(std::string_view token) {
@@ -79,7 +91,7 @@ json Accounts::requestCode(const std::string& email, const std::string& purpose)
         db.query(
                "INSERT INTO email_verifications (id, email, purpose, code_digest, created_at, expires_at)"
                " VALUES (?, ?, ?, ?, ?, ?)")
-            .with(id, email, purpose, storage::secretDigest(id + ":" + code), now, now + settings_.codeSeconds)
+            .with(id, email, purpose, codeDigest(id, code), now, now + settings_.codeSeconds)
             .run();
     }
     if (purpose == "password" && !known) {
@@ -104,7 +116,7 @@ void Accounts::consumeCode(const std::string& verificationId, const std::string&
     if (!q.next()) throw codeRejected();
     bool usable = q.text(0) == email && q.text(1) == purpose && q.integer(3) > storage::nowSeconds() &&
                   q.integer(4) < settings_.codeAttempts && q.isNull(5);
-    bool matches = sameDigest(q.text(2), storage::secretDigest(verificationId + ":" + code));
+    bool matches = sameDigest(q.text(2), codeDigest(verificationId, code));
     if (!usable) throw codeRejected();
     if (!matches) {
         db.query("UPDATE email_verifications SET attempts = attempts + 1 WHERE id = ?").with(verificationId).run();
@@ -125,7 +137,7 @@ json Accounts::registerUser(const std::string& email, const std::string& verific
         if (emailTaken(db)) throw ApiError::conflict("EMAIL_TAKEN", "该邮箱已注册，请直接登录").withField("email");
     }
     consumeCode(verificationId, email, "registration", code);
-    std::string hash = hashPassword(password, settings_.passwordCost);
+    std::string hash = hashNewPassword(password);
 
     std::string userId = storage::newId();
     std::string tenantId = storage::newId();
@@ -148,7 +160,8 @@ json Accounts::registerUser(const std::string& email, const std::string& verific
     return {{"id", userId}, {"email", email}, {"personalTenantId", tenantId}};
 }
 
-json Accounts::login(const std::string& email, const std::string& password) {
+json Accounts::login(const std::string& email, const std::string& password, const std::string& address) {
+    throttle_.check(address, email);
     std::string userId, hash;
     {
         auto db = db_.lock();
@@ -159,9 +172,17 @@ json Accounts::login(const std::string& email, const std::string& password) {
             hash = q.text(1);
         }
     }
-    if (userId.empty() || !verifyPassword(password, hash)) {
+    bool matches = false;
+    {
+        SignInThrottle::Slot slot(throttle_);
+        // An address without an account costs the same work, so the answer time tells nothing.
+        matches = verifyPassword(password, userId.empty() ? unknownAccountHash_ : hash) && !userId.empty();
+    }
+    if (!matches) {
+        throttle_.failed(address, email);
         throw ApiError(401, "INVALID_CREDENTIALS", "邮箱或密码错误");
     }
+    throttle_.succeeded(email);
     std::string token = storage::randomToken(32);
     auto expires = storage::nowSeconds() + settings_.sessionSeconds;
     {
@@ -224,7 +245,7 @@ json Accounts::updateProfile(const std::string& userId, const json& changes, std
 void Accounts::changePassword(const api::Principal& user, const std::string& verificationId, const std::string& code,
                               const std::string& password) {
     consumeCode(verificationId, user.email, "password", code);
-    std::string hash = hashPassword(password, settings_.passwordCost);
+    std::string hash = hashNewPassword(password);
     auto db = db_.lock();
     auto tx = db.transaction();
     db.query("UPDATE users SET password_hash = ?, updated_at = ? WHERE id = ?")
@@ -237,7 +258,7 @@ void Accounts::changePassword(const api::Principal& user, const std::string& ver
 void Accounts::resetPassword(const std::string& email, const std::string& verificationId, const std::string& code,
                              const std::string& password) {
     consumeCode(verificationId, email, "password", code);
-    std::string hash = hashPassword(password, settings_.passwordCost);
+    std::string hash = hashNewPassword(password);
     auto db = db_.lock();
     auto tx = db.transaction();
     std::string userId;

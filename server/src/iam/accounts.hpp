@@ -12,6 +12,7 @@
 #include "api/router.hpp"
 #include "iam/outbox.hpp"
 #include "iam/passwords.hpp"
+#include "iam/throttle.hpp"
 #include "storage/database.hpp"
 
 namespace tavio::iam {
@@ -23,6 +24,9 @@ struct AccountSettings {
     std::int64_t codeResendSeconds = 60;  // one code per address and purpose per minute
     int codesPerHour = 5;                 // per address and purpose
     int codeAttempts = 5;                 // wrong entries before a code is void
+    ThrottleSettings signIn;
+    // Keys the stored digests of e-mailed codes (the data folder's secret); empty in tests.
+    std::string codeKey;
 };
 
 class Accounts : public api::Authenticator {
@@ -36,7 +40,8 @@ public:
     nlohmann::json requestCode(const std::string& email, const std::string& purpose);
     nlohmann::json registerUser(const std::string& email, const std::string& verificationId, const std::string& code,
                                 const std::string& password);
-    nlohmann::json login(const std::string& email, const std::string& password);
+    // `address` is the client's, for throttling guesses.
+    nlohmann::json login(const std::string& email, const std::string& password, const std::string& address);
     void logout(const api::Principal& user);
     nlohmann::json me(const std::string& userId);
     nlohmann::json updateProfile(const std::string& userId, const nlohmann::json& changes,
@@ -53,10 +58,16 @@ private:
     void consumeCode(const std::string& verificationId, const std::string& email, const std::string& purpose,
                      const std::string& code);
     static nlohmann::json userRecord(storage::Connection& db, const std::string& userId);
+    // A new password's hash, made in one of the throttle's hashing slots.
+    std::string hashNewPassword(const std::string& password);
+    std::string codeDigest(const std::string& verificationId, const std::string& code) const;
 
     storage::Database& db_;
     Outbox& outbox_;
     AccountSettings settings_;
+    SignInThrottle throttle_;
+    // Checked when the address has no account, so that sign-in takes the same work either way.
+    std::string unknownAccountHash_;
 };
 
 }  // namespace tavio::iam

@@ -2,9 +2,13 @@
 
 #include <cstdio>
 
+#include "api/validation.hpp"
+
 namespace tavio::iam {
 
-std::string consoleLine(const OutgoingMail& mail) {
+std::string consoleLine(const OutgoingMail& raw) {
+    // Addresses and team names come from users: printed escaped, they cannot fake a line.
+    OutgoingMail mail{raw.kind, api::printable(raw.email), api::printable(raw.code), api::printable(raw.about)};
     switch (mail.kind) {
         case OutgoingMail::Kind::RegistrationCode:
             return "[注册验证码] " + mail.email + ": " + mail.code;

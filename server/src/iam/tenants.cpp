@@ -12,6 +12,18 @@ using nlohmann::json;
 
 namespace {
 constexpr std::int64_t kInvitationSeconds = 7LL * 24 * 3600;
+// Teams one account may belong to: enough for any practice, and it keeps the tenant list
+// (answered whole) small.
+constexpr std::int64_t kTenantsPerUser = 100;
+
+void requireRoomForAnotherTenant(storage::Connection& db, const std::string& userId) {
+    auto q = db.query("SELECT COUNT(*) FROM memberships WHERE user_id = ?");
+    q.with(userId);
+    q.next();
+    if (q.integer(0) >= kTenantsPerUser) {
+        throw ApiError::conflict("TENANT_LIMIT", "加入的团队已达上限（" + std::to_string(kTenantsPerUser) + " 个）");
+    }
+}
 
 void requireManager(const api::Membership& access) {
     if (!canManage(access)) throw ApiError::forbidden("只有所有者和管理员能管理团队");
@@ -72,6 +84,7 @@ json Tenants::create(const api::Principal& user, const std::string& name) {
     std::string now = storage::isoNow();
     auto db = db_.lock();
     auto tx = db.transaction();
+    requireRoomForAnotherTenant(db, user.userId);
     db.query("INSERT INTO tenants (id, name, type, created_at, updated_at) VALUES (?, ?, 'team', ?, ?)")
         .with(id, name, now, now)
         .run();
@@ -236,6 +249,7 @@ json Tenants::acceptInvitation(const api::Principal& user, const std::string& co
         q.with(tenantId, user.userId);
         if (q.next()) throw ApiError::conflict("ALREADY_MEMBER", "你已经是该团队成员");
     }
+    requireRoomForAnotherTenant(db, user.userId);
     db.query("INSERT INTO memberships (tenant_id, user_id, role, created_at, seq) VALUES (?, ?, ?, ?, ?)")
         .with(tenantId, user.userId, role, storage::isoNow(), storage::nowMillis())
         .run();

@@ -2,26 +2,51 @@
 // its own strand. The set of live sessions is kept so that stop() can close them.
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 
+#include <algorithm>
+#include <cstdio>
 #include <list>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "api/api_error.hpp"
 #include "net/server.hpp"
 #include "net/session.hpp"
 
 namespace tavio::net {
 
+namespace {
+// A connection past the cap: told so plainly, then closed. The answer is small enough for
+// the socket's send buffer, so the write does not wait.
+void refuse(tcp::socket& socket) {
+    static const std::string answer = [] {
+        std::string body = api::ApiError(503, "SERVER_BUSY", "服务器繁忙，请稍后再试").body().dump();
+        return "HTTP/1.1 503 Service Unavailable\r\nContent-Type: application/json; charset=utf-8\r\n"
+               "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    }();
+    beast::error_code ec;
+    socket.non_blocking(true, ec);
+    socket.write_some(asio::buffer(answer), ec);
+    socket.shutdown(tcp::socket::shutdown_both, ec);
+    socket.close(ec);
+}
+}  // namespace
+
 struct HttpServer::State {
-    State(ServerOptions o, Application& a) : options(std::move(o)), app(a) {}
+    State(ServerOptions o, Application& a) : options(std::move(o)), app(a), budget(options.bodyBytesInFlight) {}
 
     ServerOptions options;
     Application& app;
+    BodyBudget budget;
     asio::io_context ioc;
     std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work;
     tcp::acceptor acceptor{asio::make_strand(ioc)};
+    // Paces the accept loop when accepting fails (on the acceptor's strand).
+    asio::steady_timer retry{acceptor.get_executor()};
+    std::chrono::milliseconds backoff{0};
     std::vector<std::thread> threads;
     std::mutex mutex;
     std::list<std::weak_ptr<Session>> sessions;
@@ -31,15 +56,31 @@ struct HttpServer::State {
     void accept() {
         acceptor.async_accept(asio::make_strand(ioc), [this](beast::error_code ec, tcp::socket socket) {
             if (ec) {
-                // The acceptor closes on stop(); any other failure (too many open files) retries.
+                // The acceptor closes on stop(). Any other failure — most often no descriptor
+                // left — is retried after a pause that grows to a second, instead of spinning.
                 if (ec == asio::error::operation_aborted || !acceptor.is_open()) return;
-                return accept();
+                backoff = std::min(std::chrono::milliseconds(1000), std::max(std::chrono::milliseconds(10), backoff * 2));
+                retry.expires_after(backoff);
+                retry.async_wait([this](beast::error_code waited) {
+                    if (!waited && acceptor.is_open()) accept();
+                });
+                return;
             }
+            backoff = std::chrono::milliseconds(0);
             socket.set_option(tcp::no_delay(true), ec);
-            auto session = std::make_shared<Session>(std::move(socket), app, options);
+            bool full = false;
             {
                 std::lock_guard guard(mutex);
                 sessions.remove_if([](const std::weak_ptr<Session>& s) { return s.expired(); });
+                full = sessions.size() >= options.maxConnections;
+            }
+            if (full) {
+                refuse(socket);
+                return accept();
+            }
+            auto session = std::make_shared<Session>(std::move(socket), app, options, budget);
+            {
+                std::lock_guard guard(mutex);
                 sessions.push_back(session);
             }
             session->run();
@@ -66,7 +107,21 @@ void HttpServer::start() {
     s.accept();
     s.running = true;
     int count = s.options.threads > 0 ? s.options.threads : 1;
-    for (int i = 0; i < count; ++i) s.threads.emplace_back([&s] { s.ioc.run(); });
+    for (int i = 0; i < count; ++i) {
+        s.threads.emplace_back([&s] {
+            // A failure that escapes a handler is reported and the worker goes on serving.
+            for (;;) {
+                try {
+                    s.ioc.run();
+                    return;
+                } catch (const std::exception& error) {
+                    std::fprintf(stderr, "tavio-server: worker thread: %s\n", error.what());
+                } catch (...) {
+                    std::fprintf(stderr, "tavio-server: worker thread: unknown failure\n");
+                }
+            }
+        });
+    }
 }
 
 unsigned short HttpServer::port() const { return state_->port; }

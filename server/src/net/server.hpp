@@ -37,6 +37,11 @@ struct ServerOptions {
     // A connection that sends nothing (or not the whole request) for this long is closed.
     std::chrono::seconds readTimeout{30};
     std::chrono::seconds writeTimeout{60};
+    // Open connections at most; past it a new connection is answered 503 and closed.
+    std::size_t maxConnections = 512;
+    // Bytes of request bodies held at once across all connections (declared lengths, or the
+    // route's limit when undeclared); a request past it is answered 503 before its body is read.
+    std::size_t bodyBytesInFlight = std::size_t{256} << 20;
     // Called once per answered request, after the answer was written (the request log).
     std::function<void(const Request&, int status, std::chrono::microseconds elapsed)> log;
 };

@@ -104,12 +104,22 @@ private:
     std::function<void()> resume_;
 };
 
-Session::Session(tcp::socket&& socket, Application& app, const ServerOptions& options)
-    : stream_(std::move(socket)), app_(app), options_(options) {
+bool BodyBudget::take(std::size_t bytes) {
+    std::size_t used = used_.load();
+    do {
+        if (bytes > limit_ || used > limit_ - bytes) return false;
+    } while (!used_.compare_exchange_weak(used, used + bytes));
+    return true;
+}
+
+Session::Session(tcp::socket&& socket, Application& app, const ServerOptions& options, BodyBudget& budget)
+    : stream_(std::move(socket)), app_(app), options_(options), budget_(budget) {
     beast::error_code ec;
     auto remote = stream_.socket().remote_endpoint(ec);
     if (!ec) remoteAddress_ = remote.address().to_string();
 }
+
+Session::~Session() { budget_.give(reserved_); }
 
 void Session::run() {
     asio::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->readHeader(); });
@@ -193,6 +203,12 @@ void Session::onHeader(beast::error_code ec) {
         if (!piece_) piece_ = std::make_unique<char[]>(kStreamPiece);
     } else if (parser_->is_done()) {
         return process();
+    } else {
+        // Many half-sent large bodies must not hold all the memory: a body gathered whole takes
+        // its share of the budget before it is read and gives it back once answered.
+        std::size_t wanted = parser_->content_length() ? static_cast<std::size_t>(*parser_->content_length()) : limit;
+        if (!budget_.take(wanted)) return fail(503, "SERVER_BUSY", "服务器繁忙，请稍后再试");
+        reserved_ = wanted;
     }
 
     auto readBody = [self = shared_from_this()] {
@@ -289,6 +305,10 @@ void Session::process() {
         std::fprintf(stderr, "tavio-server: unhandled failure: %s\n", error.what());
         response = Response::json(500, api::ApiError(500, "INTERNAL_ERROR", "服务暂时不可用，请稍后再试").body().dump());
     }
+    request_.body.clear();
+    request_.body.shrink_to_fit();
+    budget_.give(reserved_);
+    reserved_ = 0;
     answer(std::move(response));
 }
 

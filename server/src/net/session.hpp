@@ -6,6 +6,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <memory>
@@ -19,9 +20,23 @@ namespace beast = boost::beast;
 namespace asio = boost::asio;
 using tcp = asio::ip::tcp;
 
+// Bytes of request bodies being received or handled, across all connections.
+class BodyBudget {
+public:
+    explicit BodyBudget(std::size_t limit) : limit_(limit) {}
+    // False (and nothing taken) when the bytes would pass the limit.
+    bool take(std::size_t bytes);
+    void give(std::size_t bytes) { used_ -= bytes; }
+
+private:
+    std::atomic<std::size_t> used_{0};
+    std::size_t limit_;
+};
+
 class Session : public std::enable_shared_from_this<Session> {
 public:
-    Session(tcp::socket&& socket, Application& app, const ServerOptions& options);
+    Session(tcp::socket&& socket, Application& app, const ServerOptions& options, BodyBudget& budget);
+    ~Session();
     void run();
     // Closes the connection from outside (server stop).
     void shutdown();
@@ -52,6 +67,8 @@ private:
     beast::flat_buffer buffer_;
     Application& app_;
     const ServerOptions& options_;
+    BodyBudget& budget_;
+    std::size_t reserved_ = 0;  // taken from the budget for the request being read
     std::optional<beast::http::request_parser<beast::http::string_body>> parser_;
     std::optional<beast::http::request_parser<beast::http::buffer_body>> streamParser_;
     std::unique_ptr<api::BodySink> sink_;

@@ -17,11 +17,10 @@ ApiError noDictionary() { return ApiError(404, "CASE_TYPE_UNSUPPORTED", "该案�
 api::RouteTable routes(const ReferenceData& reference) {
     api::RouteTable table;
     table.add(op::main_caseCauses, [&](Call& call) {
-        std::string keyword = api::trimmed(call.query("keyword").value_or(""));
-        if (api::characterCount(keyword) > 50) {
-            throw ApiError::validation({{"keyword", "Must contain at most 50 character(s)"}});
-        }
-        return api::ok({{"entries", reference.causes.search(call.param("caseType"), keyword)}});
+        api::QueryReader in(call);
+        auto keyword = in.text({"keyword", "关键词"}, {.maxLength = 50});
+        in.finish();
+        return api::ok({{"entries", reference.causes.search(call.param("caseType"), keyword.value_or(""))}});
     });
     table.add(op::main_caseCause, [&](Call& call) {
         const auto& type = call.param("caseType");

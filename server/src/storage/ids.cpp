@@ -1,8 +1,12 @@
 #include "storage/ids.hpp"
 
+#include <fcntl.h>
 #include <sodium.h>
+#include <unistd.h>
 
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <stdexcept>
 
@@ -45,18 +49,49 @@ std::string randomDigits(int digits) {
     return code;
 }
 
-std::string secretDigest(std::string_view secret) {
+std::string secretDigest(std::string_view secret, std::string_view key) {
     ensureSodium();
     // A fixed context key separates these digests from any other use of BLAKE2b. Tokens are
     // 256-bit random values, so a fast digest is enough; passwords use Argon2id instead.
     static constexpr unsigned char context[crypto_generichash_KEYBYTES] = "tavio-server secret digest v1";
+    const auto* keyBytes = key.empty() ? context : reinterpret_cast<const unsigned char*>(key.data());
+    std::size_t keySize = key.empty() ? sizeof context : key.size();
+    if (keySize < crypto_generichash_KEYBYTES_MIN || keySize > crypto_generichash_KEYBYTES_MAX) {
+        throw std::runtime_error("digest key of the wrong size");
+    }
     std::array<unsigned char, 32> out{};
     crypto_generichash(out.data(), out.size(), reinterpret_cast<const unsigned char*>(secret.data()), secret.size(),
-                       context, sizeof context);
+                       keyBytes, keySize);
     std::string hex(out.size() * 2 + 1, '\0');
     sodium_bin2hex(hex.data(), hex.size(), out.data(), out.size());
     hex.pop_back();
     return hex;
+}
+
+std::string loadOrCreateKey(const std::string& path) {
+    ensureSodium();
+    constexpr std::size_t kSize = 32;
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd >= 0) {
+        std::string key(kSize, '\0');
+        randombytes_buf(key.data(), key.size());
+        bool written = ::write(fd, key.data(), key.size()) == static_cast<ssize_t>(key.size()) && ::fsync(fd) == 0;
+        ::close(fd);
+        if (!written) {
+            ::unlink(path.c_str());
+            throw std::runtime_error("cannot write the key file " + path);
+        }
+        return key;
+    }
+    if (errno != EEXIST) throw std::runtime_error("cannot create the key file " + path + ": " + std::strerror(errno));
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) throw std::runtime_error("cannot read the key file " + path + ": " + std::strerror(errno));
+    std::string key(kSize + 1, '\0');
+    ssize_t got = ::read(fd, key.data(), key.size());
+    ::close(fd);
+    if (got != static_cast<ssize_t>(kSize)) throw std::runtime_error("the key file " + path + " is damaged");
+    key.resize(kSize);
+    return key;
 }
 
 }  // namespace tavio::storage

@@ -5,9 +5,11 @@
 #include <fstream>
 #include <optional>
 
+#include "api/api_error.hpp"
 #include "api/router.hpp"
 #include "api/static_files.hpp"
 #include "api/url.hpp"
+#include "api/validation.hpp"
 #include "storage/database.hpp"
 
 namespace {
@@ -53,6 +55,7 @@ constexpr Operation kAgain{"again", Method::Get, "/api/main/things/{other}", "ma
 constexpr Operation kTeams{"open", Method::Get, "/api/iam/teams/{teamId}", "iam", false, "", false};
 constexpr Operation kUpload{"upload", Method::Post, "/api/storage/forms", "storage", false, "", false};
 constexpr Operation kBoom{"boom", Method::Get, "/api/ai/boom", "ai", false, "", false};
+constexpr Operation kMake{"make", Method::Post, "/api/main/makes", "main", false, "", false};
 constexpr RouteOptions kPublic{.access = Access::Public};
 
 class NobodyAuthenticator : public Authenticator {
@@ -178,6 +181,45 @@ TEST_F(RouterTest, AHandlerFailureIsAnswered500WithoutDetail) {
     EXPECT_EQ(nlohmann::json::parse(r.body)["code"], "INTERNAL_ERROR");
 }
 
+TEST_F(RouterTest, AnIdempotentCreationAndItsStoredAnswerAreOneTransaction) {
+    db.lock().exec("CREATE TABLE made (n INTEGER)");
+    int runs = 0;
+    bool failAfterWriting = true;
+    RouteTable table;
+    table.add(kMake, {.idempotencyMember = "key"}, [&](Call&) {
+        ++runs;
+        db.lock().query("INSERT INTO made (n) VALUES (?)").with(runs).run();
+        if (failAfterWriting) throw ApiError::conflict("REFUSED", "不能创建");
+        return created({{"run", runs}});
+    });
+    router.add(std::move(table));
+    auto make = [&] {
+        Request r;
+        r.method = Method::Post;
+        r.path = "/api/main/makes";
+        r.headers = {{"authorization", "Bearer good"}, {"content-type", "application/json"}};
+        r.body = R"({"key": "k1"})";
+        return router.dispatch(r);
+    };
+    auto rows = [&] {
+        auto connection = db.lock();
+        auto q = connection.query("SELECT COUNT(*) FROM made");
+        q.next();
+        return q.integer(0);
+    };
+
+    EXPECT_EQ(make().status, 409);
+    EXPECT_EQ(rows(), 0);  // the failed creation left nothing behind, and no stored answer
+    failAfterWriting = false;
+    auto first = make();
+    EXPECT_EQ(first.status, 201);
+    auto repeat = make();
+    EXPECT_EQ(repeat.status, 201);
+    EXPECT_EQ(repeat.body, first.body);
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(rows(), 1);
+}
+
 class StaticFilesTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -226,6 +268,42 @@ TEST_F(StaticFilesTest, ServesOnlyFilesInsideTheFolder) {
         } else {
             EXPECT_FALSE(answer.filePath.has_value());
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Printable, EscapesWhatCouldFakeAConsoleLine) {
+    struct Case {
+        std::string in;
+        std::string out;
+    } cases[] = {
+        {"团队 A", "团队 A"},
+        {"a\nb", "a\\x0Ab"},
+        {"\x1b[2J", "\\x1B[2J"},
+        {"x\r[注册验证码]", "x\\x0D[注册验证码]"},
+        {"\xC2\x9B" "31m", "\\u009B31m"},  // C1 control sequence introducer
+        {"\xFF\xFE", "\\xFF\\xFE"},       // not UTF-8
+        {std::string("a\0b", 3), "a\\x00b"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.out);
+        EXPECT_EQ(printable(c.in), c.out);
+    }
+}
+
+TEST(CalendarDate, AcceptsRealDaysOnly) {
+    struct Case {
+        const char* text;
+        bool ok;
+    } cases[] = {{"2024-02-29", true}, {"2025-02-29", false}, {"1900-02-29", false}, {"2000-02-29", true},
+                 {"2025-04-31", false}, {"2025-13-01", false}, {"2025-1-01", false},  {"+025-01-01", false},
+                 {"2025-01-01x", false}, {"0000-01-01", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(isCalendarDate(c.text), c.ok);
     }
 }
 

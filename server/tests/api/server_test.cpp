@@ -121,3 +121,58 @@ TEST_F(ServerTest, RefusesOversizedRequestsAndClosesIdleOnes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A connection that sent `bytes` and waits; closed when the test ends.
+class HeldConnection {
+public:
+    HeldConnection(unsigned short port, const std::string& bytes) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        EXPECT_EQ(::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        if (!bytes.empty()) ::send(fd_, bytes.data(), bytes.size(), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // accepted and read by now
+    }
+    ~HeldConnection() { ::close(fd_); }
+    // What the server answered within a second.
+    std::string answer() {
+        timeval timeout{1, 0};
+        ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+        std::string got;
+        char buffer[4096];
+        for (ssize_t n; (n = ::recv(fd_, buffer, sizeof buffer, 0)) > 0;) got.append(buffer, static_cast<std::size_t>(n));
+        return got;
+    }
+
+private:
+    int fd_;
+};
+
+TEST(ServerLimits, ConnectionsAndBodiesInFlightPastTheirCapsAreAnswered503) {
+    EchoApp app;
+    ServerOptions options;
+    options.port = 0;
+    options.maxConnections = 3;
+    options.bodyBytesInFlight = 100;  // the echo's body limit is 64
+    HttpServer server(options, app);
+    server.start();
+    const std::string halfSent = "POST /upload HTTP/1.1\r\nHost: x\r\nContent-Length: 60\r\n\r\n0123456789";
+
+    HeldConnection first(server.port(), halfSent);  // holds 60 of the 100 bytes
+    HeldConnection second(server.port(), halfSent);
+    auto refused = second.answer();
+    EXPECT_NE(refused.find("503"), std::string::npos) << refused;
+    EXPECT_NE(refused.find("SERVER_BUSY"), std::string::npos);
+
+    HeldConnection third(server.port(), "");
+    HeldConnection fourth(server.port(), "");  // second was closed: first, third and this one are open
+    HeldConnection fifth(server.port(), "GET /x HTTP/1.1\r\nHost: x\r\n\r\n");
+    auto overCap = fifth.answer();
+    EXPECT_NE(overCap.find("503"), std::string::npos) << overCap;
+    server.stop();
+}
+
+}  // namespace

@@ -19,7 +19,8 @@ using Served = std::set<std::pair<std::string, std::string>>;  // method and pat
 
 tavio::app::Service memoryService() {
     return tavio::app::Service({.dataDir = ":memory:", .assetsDir = {},
-                                .passwordCost = tavio::iam::PasswordCost::minimal(), .outbox = nullptr});
+                                .passwordCost = tavio::iam::PasswordCost::minimal(), .outbox = nullptr,
+                                .hostNames = {}});
 }
 
 TEST(RouteTable, EveryRouteIsAnOperationOfTheContract) {
