@@ -19,6 +19,9 @@ constexpr api::TextRule kPassword{.minLength = 8, .maxLength = 128, .trim = fals
 constexpr api::TextRule kCode{.minLength = 1, .maxLength = 64};
 constexpr api::TextRule kId{.minLength = 1, .maxLength = 64};
 constexpr api::TextRule kTenantName{.minLength = 1, .maxLength = 60};
+// Sign-in and registration, before anyone is signed in; repeatable creations.
+const api::RouteOptions kPublic{.access = Access::Public, .idempotencyMember = {}};
+const api::RouteOptions kIdempotent{.access = {}, .idempotencyMember = "idempotencyKey"};
 constexpr api::Field kEmail{"email", "邮箱"};
 constexpr api::Field kPasswordField{"password", "密码"};
 constexpr api::Field kMethod{"method", "登录方式"};
@@ -45,7 +48,7 @@ std::optional<std::string> newPassword(BodyReader& in) {
 api::RouteTable routes(Accounts& accounts, Tenants& tenants) {
     api::RouteTable table;
     // Sessions.
-    table.add(op::iam_login, {.access = Access::Public}, [&](Call& call) {
+    table.add(op::iam_login, kPublic, [&](Call& call) {
         BodyReader in(call.object());
         auto email = in.email(kEmail);
         in.choice(kMethod, {"password"});
@@ -88,14 +91,14 @@ api::RouteTable routes(Accounts& accounts, Tenants& tenants) {
     });
 
     // Registration and reset, before anyone is signed in.
-    table.add(op::iam_requestEmailCode, {.access = Access::Public}, [&](Call& call) {
+    table.add(op::iam_requestEmailCode, kPublic, [&](Call& call) {
         BodyReader in(call.object());
         auto email = in.email(kEmail);
         auto purpose = in.choice(kPurpose, {"registration", "password"});
         in.finish();
         return api::created(accounts.requestCode(*email, *purpose));
     });
-    table.add(op::iam_register, {.access = Access::Public}, [&](Call& call) {
+    table.add(op::iam_register, kPublic, [&](Call& call) {
         BodyReader in(call.object());
         auto email = in.email(kEmail);
         auto verificationId = in.text(kVerificationId, kId);
@@ -104,7 +107,7 @@ api::RouteTable routes(Accounts& accounts, Tenants& tenants) {
         in.finish();
         return api::created(accounts.registerUser(*email, *verificationId, *code, *password));
     });
-    table.add(op::iam_resetPassword, {.access = Access::Public}, [&](Call& call) {
+    table.add(op::iam_resetPassword, kPublic, [&](Call& call) {
         BodyReader in(call.object());
         auto email = in.email(kEmail);
         auto verificationId = in.text(kVerificationId, kId);
@@ -130,7 +133,7 @@ api::RouteTable routes(Accounts& accounts, Tenants& tenants) {
     table.add(op::iam_tenantAccess, [&](Call& call) { return api::ok(tenants.access(call.tenant())); });
 
     // Tenants.
-    table.add(op::iam_tenants_create, {.idempotencyMember = "idempotencyKey"}, [&](Call& call) {
+    table.add(op::iam_tenants_create, kIdempotent, [&](Call& call) {
         BodyReader in(call.object());
         auto name = in.text(kTenantNameField, kTenantName);
         in.finish();
@@ -158,7 +161,7 @@ api::RouteTable routes(Accounts& accounts, Tenants& tenants) {
     });
     table.add(op::iam_tenants_listInvitations,
               [&](Call& call) { return api::ok(tenants.listInvitations(call.tenant(), api::readPage(call))); });
-    table.add(op::iam_tenants_invite, {.idempotencyMember = "idempotencyKey"}, [&](Call& call) {
+    table.add(op::iam_tenants_invite, kIdempotent, [&](Call& call) {
         BodyReader in(call.object());
         auto email = in.email(kEmail);
         in.finish();
