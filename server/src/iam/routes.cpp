@@ -20,8 +20,8 @@ constexpr api::TextRule kCode{.minLength = 1, .maxLength = 64};
 constexpr api::TextRule kId{.minLength = 1, .maxLength = 64};
 constexpr api::TextRule kTenantName{.minLength = 1, .maxLength = 60};
 // Sign-in and registration, before anyone is signed in; repeatable creations.
-const api::RouteOptions kPublic{.access = Access::Public, .idempotencyMember = {}};
-const api::RouteOptions kIdempotent{.access = {}, .idempotencyMember = "idempotencyKey"};
+const api::RouteOptions kPublic{.access = Access::Public};
+const api::RouteOptions kIdempotent{.idempotencyMember = "idempotencyKey"};
 constexpr api::Field kEmail{"email", "邮箱"};
 constexpr api::Field kPasswordField{"password", "密码"};
 constexpr api::Field kMethod{"method", "登录方式"};

@@ -12,7 +12,7 @@ api::RouteTable routes(CaseProcedure& p) {
 
     table.add(op::main_listEvents,
               [&p, tenant, matter](Call& call) { return api::ok(p.listEvents(tenant(call), matter(call), api::readPage(call))); });
-    table.add(op::main_recordEvent, {.access = std::nullopt, .idempotencyMember = "requestId"}, [&p, tenant, matter](Call& call) {
+    table.add(op::main_recordEvent, {.idempotencyMember = "requestId"}, [&p, tenant, matter](Call& call) {
         return api::created(p.recordEvent(tenant(call), matter(call), call.user().userId, call.object()));
     });
     table.add(op::main_revokeEvent, [&p, tenant, matter](Call& call) {
@@ -50,7 +50,7 @@ api::RouteTable routes(CaseProcedure& p) {
                                op::main_container_tasks_update_workspace, op::main_container_tasks_remove_workspace}}) {
         std::string kind = k.kind, param = k.param;
         auto ref = [kind, param](const Call& call) { return matters::ContainerRef{call.tenant().tenantId, kind, call.param(param)}; };
-        table.add(k.create, {.access = std::nullopt, .idempotencyMember = "idempotencyKey"},
+        table.add(k.create, {.idempotencyMember = "idempotencyKey"},
                   [&p, ref](Call& call) { return api::created(p.createTask(ref(call), call.object())); });
         table.add(k.update, [&p, ref](Call& call) { return api::ok(p.updateTask(ref(call), call.param("taskId"), call.object())); });
         table.add(k.remove, [&p, ref](Call& call) {

@@ -56,7 +56,7 @@ constexpr Operation kTeams{"open", Method::Get, "/api/iam/teams/{teamId}", "iam"
 constexpr Operation kUpload{"upload", Method::Post, "/api/storage/forms", "storage", false, "", false};
 constexpr Operation kBoom{"boom", Method::Get, "/api/ai/boom", "ai", false, "", false};
 constexpr Operation kMake{"make", Method::Post, "/api/main/makes", "main", false, "", false};
-const RouteOptions kPublic{.access = Access::Public, .idempotencyMember = {}};
+const RouteOptions kPublic{.access = Access::Public};
 
 class NobodyAuthenticator : public Authenticator {
 public:
@@ -147,13 +147,13 @@ TEST_F(RouterTest, RefusesAmbiguousAndUncheckedTables) {
     EXPECT_THROW(router.add(std::move(twice)), std::logic_error);
 
     RouteTable unchecked;
-    unchecked.add(kTeams, {.access = Access::Member, .idempotencyMember = {}}, [](Call&) { return ok({}); });
+    unchecked.add(kTeams, {.access = Access::Member}, [](Call&) { return ok({}); });
     EXPECT_THROW(router.add(std::move(unchecked)), std::logic_error);
 }
 
 TEST_F(RouterTest, OnlyRawBodyRoutesTakeBodiesThatAreNotJson) {
     RouteTable uploads;
-    uploads.add(kUpload, {.access = Access::Public, .idempotencyMember = {}, .rawBody = true},
+    uploads.add(kUpload, {.access = Access::Public, .rawBody = true},
                 [](Call& call) { return ok({{"received", call.request.body.size()}}); });
     router.add(std::move(uploads));
 
@@ -186,7 +186,7 @@ TEST_F(RouterTest, AnIdempotentCreationAndItsStoredAnswerAreOneTransaction) {
     int runs = 0;
     bool failAfterWriting = true;
     RouteTable table;
-    table.add(kMake, {.access = {}, .idempotencyMember = "key"}, [&](Call&) {
+    table.add(kMake, {.idempotencyMember = "key"}, [&](Call&) {
         ++runs;
         db.lock().query("INSERT INTO made (n) VALUES (?)").with(runs).run();
         if (failAfterWriting) throw ApiError::conflict("REFUSED", "不能创建");
