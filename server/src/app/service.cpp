@@ -150,6 +150,11 @@ struct Service::Parts {
           assets(config.assetsDir) {
         hostNames = {"127.0.0.1", "localhost", "::1"};
         for (const auto& name : config.hostNames) hostNames.insert(hostName(name));
+        // Uploads may be posted to an origin of their own.
+        if (auto origin = std::string_view(config.storageOrigin); !origin.empty()) {
+            if (auto scheme = origin.find("://"); scheme != std::string_view::npos) origin.remove_prefix(scheme + 3);
+            hostNames.insert(hostName(origin.substr(0, origin.find('/'))));
+        }
         // What the tenant's search finds until matters and documents arrive: the user's
         // tenants and the members of the current tenant.
         tenantSearch.add({"tenant", "租户", [this](const search::SearchQuery& q) {
@@ -232,7 +237,27 @@ struct Service::Parts {
         db, documentStore,
         draftingSources({db, matters.directory(), referenceData, procedure.procedure(), materials, statutes, proseWriter.get()})};
     std::set<std::string> hostNames;
+
+    // A browser always names the host it thinks it reached; a page that reached this port by
+    // DNS rebinding names its own.
+    bool hostAllowed(const api::Request& request) const {
+        auto host = request.header("host");
+        return host.empty() || hostNames.count(hostName(host)) > 0;
+    }
 };
+
+namespace {
+api::Response hostRefusal() {
+    return api::reply(403, api::ApiError(403, "HOST_NOT_ALLOWED", "不接受发往该主机名的请求").body());
+}
+
+// An upload sent to a host the service does not answer to: refused before any of it is kept.
+class RefusingSink : public api::BodySink {
+public:
+    std::optional<api::Response> write(std::string_view) override { return hostRefusal(); }
+    api::Response finish() override { return hostRefusal(); }
+};
+}  // namespace
 
 Service::Service(ServiceConfig config) : parts_(std::make_unique<Parts>(config)) {}
 Service::~Service() = default;
@@ -244,6 +269,7 @@ std::size_t Service::bodyLimit(api::Method method, std::string_view path) const 
 }
 
 std::unique_ptr<api::BodySink> Service::streamBody(const api::Request& head) {
+    if (!parts_->hostAllowed(head)) return std::make_unique<RefusingSink>();
     return parts_->files.uploadSink(head);
 }
 
@@ -256,12 +282,7 @@ void Service::drainBackgroundWork() {
 }
 
 api::Response Service::handle(const api::Request& request) {
-    // A browser always names the host it thinks it reached; a page that reached this port by
-    // DNS rebinding names its own.
-    auto host = request.header("host");
-    if (!host.empty() && !parts_->hostNames.count(hostName(host))) {
-        return api::reply(403, api::ApiError(403, "HOST_NOT_ALLOWED", "不接受发往该主机名的请求").body());
-    }
+    if (!parts_->hostAllowed(request)) return hostRefusal();
     if (parts_->router.handles(request.path)) return parts_->router.dispatch(request);
     if (parts_->files.handles(request.path)) return parts_->files.serve(request);
     if (request.path == "/terms" || request.path == "/privacy") {

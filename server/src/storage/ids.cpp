@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sodium.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -71,6 +72,7 @@ std::string secretDigest(std::string_view secret, std::string_view key) {
 std::string loadOrCreateKey(const std::string& path) {
     ensureSodium();
     constexpr std::size_t kSize = 32;
+    // Created exclusively with owner-only permissions, so two starts never write two keys.
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd >= 0) {
         std::string key(kSize, '\0');
@@ -86,10 +88,15 @@ std::string loadOrCreateKey(const std::string& path) {
     if (errno != EEXIST) throw std::runtime_error("cannot create the key file " + path + ": " + std::strerror(errno));
     fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) throw std::runtime_error("cannot read the key file " + path + ": " + std::strerror(errno));
+    struct stat info {};
     std::string key(kSize + 1, '\0');
-    ssize_t got = ::read(fd, key.data(), key.size());
+    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & 077) == 0 &&
+              ::read(fd, key.data(), key.size()) == static_cast<ssize_t>(kSize);
     ::close(fd);
-    if (got != static_cast<ssize_t>(kSize)) throw std::runtime_error("the key file " + path + " is damaged");
+    if (!ok) {
+        throw std::runtime_error("the key file " + path +
+                                 " is not a 32-byte file readable by its owner only; remove it to make a new one");
+    }
     key.resize(kSize);
     return key;
 }

@@ -1,5 +1,6 @@
 // Uploads over a real connection that the contract cases cannot make: a body that stops
-// short leaves no file and no record, and a whole body is streamed to disk intact.
+// short, or one sent to a foreign host name, leaves no file and no record, and a whole body
+// is streamed to disk intact.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -70,8 +71,8 @@ TEST(Upload, ATruncatedBodyLeavesNoFileAndNoRecord) {
     const std::string boundary = "b0undary";
     std::string content(300000, 'x');
     std::string body = formHead(credential["upload"]["fields"], boundary, "证据.txt") + content + "\r\n--" + boundary + "--\r\n";
-    auto head = [&](std::size_t length) {
-        return "POST /storage/uploads HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: multipart/form-data; boundary=" +
+    auto head = [&](std::size_t length, std::string host = "127.0.0.1") {
+        return "POST /storage/uploads HTTP/1.1\r\nHost: " + host + "\r\nContent-Type: multipart/form-data; boundary=" +
                boundary + "\r\nContent-Length: " + std::to_string(length) + "\r\n\r\n";
     };
     fs::path root = store.incomingDir().parent_path();
@@ -87,6 +88,11 @@ TEST(Upload, ATruncatedBodyLeavesNoFileAndNoRecord) {
     } catch (const tavio::api::ApiError& error) {
         EXPECT_EQ(error.code(), "UPLOAD_NOT_RECEIVED");
     }
+
+    // Sent to a host name the service does not answer to (a page reached by DNS rebinding):
+    // refused at the first piece, so only a piece is sent.
+    EXPECT_EQ(post(port, head(body.size(), "attacker.example"), body.substr(0, 1000), false), 403);
+    EXPECT_EQ(filesUnder(root), 0u);
 
     // The whole body arrives: one file, of the right size, under objects/.
     EXPECT_EQ(post(port, head(body.size()), body, false), 204);
