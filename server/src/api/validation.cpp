@@ -36,6 +36,17 @@ std::string notChoice(std::string_view label, std::initializer_list<std::string_
 }
 std::string notDate(std::string_view label) { return quoted(label) + "须为有效日期，如 2025-03-01"; }
 std::string notEmail(std::string_view label) { return quoted(label) + "格式不正确"; }
+std::string notDateTime(std::string_view label) {
+    return quoted(label) + "须为有效时间，如 2025-03-01T09:30:00+08:00";
+}
+std::string notList(std::string_view label) { return quoted(label) + "须为列表"; }
+std::string notObject(std::string_view label) { return quoted(label) + "须为一组内容"; }
+std::string itemCount(std::string_view label, std::size_t min, std::size_t max) {
+    if (min == 0) return quoted(label) + "至多 " + std::to_string(max) + " 项";
+    if (min == max) return quoted(label) + "须有 " + std::to_string(min) + " 项";
+    return quoted(label) + "须有 " + std::to_string(min) + " 到 " + std::to_string(max) + " 项";
+}
+std::string unknownMember(std::string_view name) { return "不认识的内容" + quoted(name); }
 }  // namespace says
 
 std::size_t characterCount(std::string_view text) {
@@ -279,6 +290,82 @@ std::optional<std::string> BodyReader::date(Field field, bool required) {
         return std::nullopt;
     }
     return value;
+}
+
+std::optional<std::vector<std::string>> BodyReader::textList(Field field, std::size_t minItems,
+                                                             std::size_t maxItems, TextRule item, bool required) {
+    const auto* value = member(field, required);
+    if (!value) return std::nullopt;
+    if (!value->is_array()) {
+        problem(field.name, says::notList(field.label));
+        return std::nullopt;
+    }
+    if (value->size() < minItems || value->size() > maxItems) {
+        problem(field.name, says::itemCount(field.label, minItems, maxItems));
+        return std::nullopt;
+    }
+    std::vector<std::string> texts;
+    bool good = true;
+    for (std::size_t i = 0; i < value->size(); ++i) {
+        const auto& entry = (*value)[i];
+        std::string at = std::string(field.name) + "." + std::to_string(i);
+        if (!entry.is_string()) {
+            problem(at, says::notText(field.label));
+            good = false;
+            continue;
+        }
+        std::string text = item.trim ? trimmed(entry.get_ref<const std::string&>()) : entry.get<std::string>();
+        if (auto message = textProblem(field, text, item, true)) {
+            problem(at, std::move(*message));
+            good = false;
+            continue;
+        }
+        texts.push_back(std::move(text));
+    }
+    if (!good) return std::nullopt;
+    return texts;
+}
+
+bool BodyReader::object(Field field, const std::function<void(BodyReader&)>& read, bool required) {
+    const auto* value = member(field, required);
+    if (!value) return false;
+    if (!value->is_object()) {
+        problem(field.name, says::notObject(field.label));
+        return false;
+    }
+    BodyReader inner(*value, path(field.name) + ".");
+    read(inner);
+    bool good = inner.problems_.empty();
+    problems_.insert(problems_.end(), inner.problems_.begin(), inner.problems_.end());
+    return good;
+}
+
+bool BodyReader::objectList(Field field, std::size_t minItems, std::size_t maxItems,
+                            const std::function<void(BodyReader&, std::size_t)>& read, bool required) {
+    const auto* value = member(field, required);
+    if (!value) return false;
+    if (!value->is_array()) {
+        problem(field.name, says::notList(field.label));
+        return false;
+    }
+    if (value->size() < minItems || value->size() > maxItems) {
+        problem(field.name, says::itemCount(field.label, minItems, maxItems));
+        return false;
+    }
+    bool good = true;
+    for (std::size_t i = 0; i < value->size(); ++i) {
+        std::string at = std::string(field.name) + "." + std::to_string(i);
+        if (!(*value)[i].is_object()) {
+            problem(at, says::notObject(field.label));
+            good = false;
+            continue;
+        }
+        BodyReader inner((*value)[i], path(at) + ".");
+        read(inner, i);
+        good = good && inner.problems_.empty();
+        problems_.insert(problems_.end(), inner.problems_.begin(), inner.problems_.end());
+    }
+    return good;
 }
 
 void BodyReader::finish() const {

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <limits>
 #include <optional>
@@ -51,6 +52,11 @@ std::string notBoolean(std::string_view label);                       // 「归�
 std::string notChoice(std::string_view label, std::initializer_list<std::string_view> allowed);
 std::string notDate(std::string_view label);                          // 「日期」须为有效日期，如 2025-03-01
 std::string notEmail(std::string_view label);                         // 「邮箱」格式不正确
+std::string notDateTime(std::string_view label);  // 「发生时间」须为有效时间，如 2025-03-01T09:30:00+08:00
+std::string notList(std::string_view label);                          // 「当事人」须为列表
+std::string notObject(std::string_view label);                        // 「送达地址」须为一组内容
+std::string itemCount(std::string_view label, std::size_t min, std::size_t max);  // 「案件」须有 1 到 500 项
+std::string unknownMember(std::string_view name);                     // 不认识的内容「colour」
 }  // namespace says
 
 // Labels of the members the conventions themselves read.
@@ -83,6 +89,15 @@ public:
     std::optional<bool> boolean(Field field, bool required = true);
     // A calendar day "YYYY-MM-DD".
     std::optional<std::string> date(Field field, bool required = true);
+    // A list of texts, each checked by `item`; a bad one is named by its place ("ids.3").
+    std::optional<std::vector<std::string>> textList(Field field, std::size_t minItems, std::size_t maxItems,
+                                                     TextRule item = {}, bool required = true);
+    // A member that is itself an object: `read` gets a reader for its members, whose problems
+    // carry the whole path ("serviceAddress.phone"). False when absent (or null) or refused.
+    bool object(Field field, const std::function<void(BodyReader&)>& read, bool required = false);
+    // A list of objects, each read by `read` with its place ("agents.0.name").
+    bool objectList(Field field, std::size_t minItems, std::size_t maxItems,
+                    const std::function<void(BodyReader&, std::size_t)>& read, bool required = false);
     // The optional `version` a change was based on (a stale one answers 409 later).
     std::optional<std::int64_t> version() { return integer(kVersionField, 0, std::numeric_limits<std::int32_t>::max(), false); }
 

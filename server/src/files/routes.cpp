@@ -28,16 +28,17 @@ api::RouteTable routes(FileStore& store, std::string configuredOrigin) {
     table.add(api::op::main_files_uploadCredential, [&store, configuredOrigin](Call& call) {
         BodyReader in(call.object());
         // The name is kept exactly as given (shown back as it is); only its length is bounded.
-        auto filename = in.text("filename", {.minLength = 1, .maxLength = 255, .trim = false});
-        if (filename && filename->find('\0') != std::string::npos) in.problem("filename", "Invalid filename");
-        if (filename && api::trimmed(*filename).empty()) in.problem("filename", "Required");
-        auto contentType = in.text("contentType", {.minLength = 1, .maxLength = 200});
+        // Control characters (NUL among them) are refused with the rest of the text's checks.
+        constexpr api::Field kFilename{"filename", "文件名"};
+        auto filename = in.text(kFilename, {.minLength = 1, .maxLength = 255, .trim = false});
+        if (filename && api::trimmed(*filename).empty()) in.problem(kFilename.name, api::says::required(kFilename.label));
+        auto contentType = in.text({"contentType", "文件类型"}, {.minLength = 1, .maxLength = 200});
         std::optional<std::string> accepted;
         if (contentType) {
             accepted = acceptedType(*contentType);
-            if (!accepted) in.problem("contentType", "Invalid content type: 不支持的文件格式");
+            if (!accepted) in.problem("contentType", "不支持该「文件类型」");
         }
-        auto size = in.integer("size", 1, kMaxUploadBytes);
+        auto size = in.integer({"size", "文件大小"}, 1, kMaxUploadBytes);
         in.finish();
         return api::created(store.issueCredential(call.tenant().tenantId, call.user().userId, *filename, *accepted,
                                                   *size, storeOrigin(call.request, configuredOrigin)));

@@ -100,30 +100,30 @@ std::optional<std::int64_t> scaled(const json& value, int decimals) {
     return whole * unit + fraction;
 }
 
-std::optional<std::string> readDate(api::BodyReader& reader, const json& body, std::string_view name, bool required,
-                                    const std::string& prefix = "") {
-    auto it = body.find(name);
+std::optional<std::string> readDate(api::BodyReader& reader, const json& body, api::Field field, bool required) {
+    auto it = body.find(field.name);
     if (it == body.end() || it->is_null()) {
-        if (required) reader.problem(prefix + std::string(name), "Required");
+        if (required) reader.problem(field.name, api::says::required(field.label));
         return std::nullopt;
     }
     if (!it->is_string() || !calculators::parseCivilDate(it->get<std::string>())) {
-        reader.problem(prefix + std::string(name), "日期须为 YYYY-MM-DD");
+        reader.problem(field.name, api::says::notDate(field.label));
         return std::nullopt;
     }
     return it->get<std::string>();
 }
 
-std::optional<calculators::Fen> readMoney(api::BodyReader& reader, const json& body, std::string_view name,
-                                          bool required, bool positive) {
-    auto it = body.find(name);
+std::optional<calculators::Fen> readMoney(api::BodyReader& reader, const json& body, api::Field field, bool required,
+                                          bool positive) {
+    auto it = body.find(field.name);
     if (it == body.end() || it->is_null()) {
-        if (required) reader.problem(name, "Required");
+        if (required) reader.problem(field.name, api::says::required(field.label));
         return std::nullopt;
     }
     auto fen = calculators::fenFromJson(*it);
     if (!fen || (positive && *fen <= 0)) {
-        reader.problem(name, positive ? "金额须为大于 0 的数字，最多两位小数" : "金额须为不小于 0 的数字，最多两位小数");
+        reader.problem(field.name, "「" + std::string(field.label) + "」须为" + (positive ? "大于 0 " : "不小于 0 ") +
+                                       "的金额（元），最多两位小数");
         return std::nullopt;
     }
     return fen;
@@ -191,53 +191,37 @@ struct ObligationInput {
     std::optional<std::string> interestFrom, interestTo, delayFrom;
 };
 
-ObligationInput readObligation(api::BodyReader& reader, const json& body, const std::string& kind) {
-    ObligationInput in;
-    in.description = reader.text("description", {.minLength = 1, .maxLength = 500}).value_or("");
-    in.status = reader.choice("status", {"open", "settled", "terminated"}, false).value_or("open");
-    if (kind != "monetary") return in;
-    in.principal = readMoney(reader, body, "principal", true, true).value_or(0);
-    in.fees = readMoney(reader, body, "fees", false, false).value_or(0);
-    in.delayFrom = readDate(reader, body, "delayFrom", false);
-    auto it = body.find("interestSpec");
-    if (it == body.end() || it->is_null()) return in;
-    if (!it->is_object()) {
-        reader.problem("interestSpec", "Expected object");
-        return in;
-    }
-    const json& spec = *it;
-    auto specKind = spec.value("kind", json());
-    if (specKind == "none") return in;
-    if (specKind != "fixed" && specKind != "lpr") {
-        reader.problem("interestSpec.kind", "Invalid enum value. Expected none | fixed | lpr");
-        return in;
-    }
-    in.interestFrom = readDate(reader, spec, "from", true, "interestSpec.");
-    in.interestTo = readDate(reader, spec, "to", false, "interestSpec.");
+// The interest of a monetary obligation: none, a fixed yearly rate, or a multiple of the LPR.
+void readInterest(api::BodyReader& reader, const json& spec, ObligationInput& in) {
+    auto specKind = reader.choice({"kind", "计息方式"}, {"none", "fixed", "lpr"});
+    if (!specKind || *specKind == "none") return;
+    constexpr api::Field kFrom{"from", "计息起算日"}, kTo{"to", "计息截止日"};
+    in.interestFrom = readDate(reader, spec, kFrom, true);
+    in.interestTo = readDate(reader, spec, kTo, false);
     if (in.interestFrom && in.interestTo &&
         calculators::daysBetween(*calculators::parseCivilDate(*in.interestFrom), *calculators::parseCivilDate(*in.interestTo)) <= 0) {
-        reader.problem("interestSpec.to", "计息截止日须晚于起算日");
+        reader.problem(kTo.name, "「计息截止日」须晚于「计息起算日」");
     }
-    auto positive = [&](const char* name, std::int64_t max) -> std::optional<std::int64_t> {
-        auto member = spec.find(name);
+    auto positive = [&](api::Field field, std::int64_t max) -> std::optional<std::int64_t> {
+        auto member = spec.find(field.name);
         auto value = member == spec.end() ? std::nullopt : scaled(*member, calculators::kRateDecimals);
         if (!value || *value <= 0 || *value > max) {
-            reader.problem(std::string("interestSpec.") + name, "须为大于 0 的数字，最多四位小数");
+            reader.problem(field.name, "「" + std::string(field.label) + "」须为大于 0 的数字，最多四位小数");
             return std::nullopt;
         }
         return value;
     };
-    json normalised = {{"kind", specKind}, {"from", in.interestFrom ? json(*in.interestFrom) : json(nullptr)}};
+    json normalised = {{"kind", *specKind}, {"from", in.interestFrom ? json(*in.interestFrom) : json(nullptr)}};
     if (in.interestTo) normalised["to"] = *in.interestTo;
-    if (specKind == "fixed") {
-        auto rate = positive("annualRatePercent", 100 * calculators::kRateScale);
+    if (*specKind == "fixed") {
+        auto rate = positive({"annualRatePercent", "年利率（%）"}, 100 * calculators::kRateScale);
         if (rate) {
             in.rateUnits = *rate;
             normalised["annualRatePercent"] = spec["annualRatePercent"].is_string() ? json::parse(spec["annualRatePercent"].get<std::string>()) : spec["annualRatePercent"];
         }
     } else {
-        auto multiple = positive("multiple", 10 * calculators::kRateScale);
-        auto lpr = positive("lprPercent", 100 * calculators::kRateScale);
+        auto multiple = positive({"multiple", "LPR 倍数"}, 10 * calculators::kRateScale);
+        auto lpr = positive({"lprPercent", "LPR（%）"}, 100 * calculators::kRateScale);
         if (multiple && lpr) {
             in.rateUnits = calculators::roundedQuotient(static_cast<calculators::Wide>(*multiple) * *lpr, calculators::kRateScale);
             normalised["multiple"] = spec["multiple"];
@@ -245,6 +229,20 @@ ObligationInput readObligation(api::BodyReader& reader, const json& body, const 
         }
     }
     in.interestSpec = normalised;
+}
+
+ObligationInput readObligation(api::BodyReader& reader, const json& body, const std::string& kind) {
+    ObligationInput in;
+    in.description = reader.text({"description", "标的内容"}, {.minLength = 1, .maxLength = 500, .multiline = true}).value_or("");
+    in.status = reader.choice({"status", "标的状态"}, {"open", "settled", "terminated"}, false).value_or("open");
+    if (kind != "monetary") return in;
+    in.principal = readMoney(reader, body, {"principal", "本金"}, true, true).value_or(0);
+    in.fees = readMoney(reader, body, {"fees", "费用"}, false, false).value_or(0);
+    in.delayFrom = readDate(reader, body, {"delayFrom", "迟延履行利息起算日"}, false);
+    constexpr api::Field kSpec{"interestSpec", "计息方式"};
+    if (auto it = body.find(kSpec.name); it != body.end() && !it->is_null()) {
+        reader.object(kSpec, [&](api::BodyReader& spec) { readInterest(spec, *it, in); });
+    }
     return in;
 }
 }  // namespace
@@ -285,13 +283,13 @@ struct TitleInput {
 TitleInput readTitle(const json& body, bool creating) {
     api::BodyReader reader(body);
     TitleInput in;
-    in.kind = reader.choice("kind", kTitleKinds, creating);
-    in.status = reader.choice("status", {"confirmed", "void"}, false);
-    in.docNo = reader.optionalText("docNo", {.maxLength = 100});
-    in.issuedBy = reader.optionalText("issuedBy", {.maxLength = 100});
-    in.summary = reader.optionalText("summary", {.maxLength = 2000});
-    in.effectiveAt = readDate(reader, body, "effectiveAt", false);
-    in.version = reader.integer("version", 1, INT64_MAX, false);
+    in.kind = reader.choice({"kind", "执行依据类型"}, kTitleKinds, creating);
+    in.status = reader.choice({"status", "执行依据状态"}, {"confirmed", "void"}, false);
+    in.docNo = reader.optionalText({"docNo", "文书编号"}, {.maxLength = 100});
+    in.issuedBy = reader.optionalText({"issuedBy", "作出机关"}, {.maxLength = 100});
+    in.summary = reader.optionalText({"summary", "主要内容"}, {.maxLength = 2000, .multiline = true});
+    in.effectiveAt = readDate(reader, body, {"effectiveAt", "生效日期"}, false);
+    in.version = reader.integer(api::kVersionField, 1, INT64_MAX, false);
     reader.finish();
     return in;
 }
@@ -370,8 +368,8 @@ json Ledger::obligations(const std::string& tenantId, const std::string& matterI
 
 json Ledger::createObligation(const std::string& tenantId, const std::string& matterId, const json& body) {
     api::BodyReader reader(body);
-    auto titleId = reader.text("titleId", {.minLength = 1, .maxLength = 100});
-    auto kind = reader.choice("kind", {"monetary", "non_monetary"});
+    auto titleId = reader.text({"titleId", "执行依据"}, {.minLength = 1, .maxLength = 100});
+    auto kind = reader.choice({"kind", "标的类型"}, {"monetary", "non_monetary"});
     auto in = readObligation(reader, body, kind.value_or("non_monetary"));
     reader.finish();
     auto db = db_.lock();
@@ -379,7 +377,7 @@ json Ledger::createObligation(const std::string& tenantId, const std::string& ma
     {
         auto q = db.query("SELECT 1 FROM execution_titles WHERE id = ? AND matter_id = ?");
         q.with(*titleId, matterId);
-        if (!q.next()) throw ApiError::validation({{"titleId", "执行依据不存在"}});
+        if (!q.next()) throw ApiError::validation({{"titleId", "「执行依据」不存在"}});
     }
     std::string id = storage::newId(), now = storage::isoNow();
     db.query(
@@ -405,7 +403,7 @@ json Ledger::updateObligation(const std::string& tenantId, const std::string& ma
     api::BodyReader reader(merged);
     auto in = readObligation(reader, merged, current["kind"].get<std::string>());
     api::BodyReader versionReader(body);
-    auto version = versionReader.integer("version", 1, INT64_MAX, false);
+    auto version = versionReader.integer(api::kVersionField, 1, INT64_MAX, false);
     versionReader.finish();
     reader.finish();
     auto stored = current["version"].get<std::int64_t>();
@@ -491,19 +489,19 @@ json Ledger::repayments(const std::string& tenantId, const std::string& matterId
 
 json Ledger::createRepayment(const std::string& tenantId, const std::string& matterId, const json& body) {
     api::BodyReader reader(body);
-    auto obligationId = reader.text("obligationId", {.minLength = 1, .maxLength = 100});
-    auto paidAt = readDate(reader, body, "paidAt", true);
-    auto amount = readMoney(reader, body, "amount", true, true);
-    auto note = reader.optionalText("note", {.maxLength = 500});
+    auto obligationId = reader.text({"obligationId", "执行标的"}, {.minLength = 1, .maxLength = 100});
+    auto paidAt = readDate(reader, body, {"paidAt", "到账日期"}, true);
+    auto amount = readMoney(reader, body, {"amount", "到账金额"}, true, true);
+    auto note = reader.optionalText({"note", "备注"}, {.maxLength = 500, .multiline = true});
     reader.finish();
     auto db = db_.lock();
     requireExecution(tenantId, matterId);
     {
         auto q = db.query("SELECT kind, status FROM execution_obligations WHERE id = ? AND matter_id = ?");
         q.with(*obligationId, matterId);
-        if (!q.next()) throw ApiError::validation({{"obligationId", "执行标的不存在"}});
+        if (!q.next()) throw ApiError::validation({{"obligationId", "「执行标的」不存在"}});
         if (q.text(0) != "monetary" || q.text(1) != "open") {
-            throw ApiError::validation({{"obligationId", "只能登记到执行中的金钱给付标的"}});
+            throw ApiError::validation({{"obligationId", "「执行标的」须为执行中的金钱给付标的"}});
         }
     }
     auto tx = db.transaction();

@@ -1,6 +1,6 @@
 #include "ledger/routes.hpp"
 
-#include "api/api_error.hpp"
+#include "api/validation.hpp"
 
 namespace tavio::ledger {
 
@@ -49,13 +49,11 @@ api::RouteTable routes(Ledger& ledger) {
         return done();
     });
     add(op::main_execution_summary, [&, tenant, matter](Call& c) {
-        auto asOf = calculators::todayInChina();
-        if (auto text = c.query("asOf"); text && !text->empty()) {
-            auto date = calculators::parseCivilDate(*text);
-            if (!date) throw api::ApiError::validation({{"asOf", "日期须为 YYYY-MM-DD"}});
-            asOf = *date;
-        }
-        return api::ok(ledger.summary(tenant(c), matter(c), asOf));
+        api::QueryReader in(c);
+        auto asOf = in.date({"asOf", "结算日"});
+        in.finish();
+        auto day = asOf ? calculators::parseCivilDate(*asOf) : std::nullopt;
+        return api::ok(ledger.summary(tenant(c), matter(c), day.value_or(calculators::todayInChina())));
     });
     return table;
 }

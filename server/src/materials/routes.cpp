@@ -3,7 +3,6 @@
 #include <limits>
 
 #include "api/api_error.hpp"
-#include "api/paging.hpp"
 #include "api/validation.hpp"
 
 namespace tavio::materials {
@@ -15,11 +14,17 @@ using nlohmann::json;
 namespace {
 constexpr api::TextRule kId{.minLength = 1, .maxLength = 64};
 constexpr api::TextRule kTitle{.minLength = 1, .maxLength = 120};
+constexpr api::Field kTitleField{"title", "材料名称"};
 constexpr api::TextRule kCategory{.minLength = 1, .maxLength = 20};
 
-std::optional<Container> readContainer(BodyReader& in, std::string_view typeName, std::string_view idName) {
-    auto type = in.choice(typeName, {"matter", "workspace"});
-    auto id = in.text(idName, kId);
+constexpr api::Field kContainerType{"containerType", "所属类型"};
+constexpr api::Field kContainerId{"containerId", "所属案件或工作区"};
+
+// A container named by the body or the query.
+template <class Reader>
+std::optional<Container> readContainer(Reader& in, api::Field typeField, api::Field idField) {
+    auto type = in.choice(typeField, {"matter", "workspace"}, true);
+    auto id = in.text(idField, kId, true);
     if (!type || !id) return std::nullopt;
     return Container{*type, *id};
 }
@@ -27,13 +32,11 @@ std::optional<Container> readContainer(BodyReader& in, std::string_view typeName
 // The body's `to`: { type, id }.
 Container readTarget(const json& body) {
     BodyReader in(body);
-    if (!in.has("to") || !body["to"].is_object()) {
-        in.problem("to", body.contains("to") ? "Expected object" : "Required");
-        in.finish();
-    }
-    BodyReader to(body["to"], "to.");
-    auto target = readContainer(to, "type", "id");
-    to.finish();
+    std::optional<Container> target;
+    in.object({"to", "目标位置"}, [&](BodyReader& to) {
+        target = readContainer(to, {"type", "目标类型"}, {"id", "目标案件或工作区"});
+    }, true);
+    in.finish();
     return *target;
 }
 
@@ -42,18 +45,17 @@ Container readTarget(const json& body) {
 api::RouteTable routes(MaterialStore& store) {
     api::RouteTable table;
     table.add(api::op::main_materials_list, [&store](Call& call) {
-        json query = json::object();
-        for (const auto& [name, value] : call.queryPairs) query[name] = value;
-        BodyReader in(query);
-        auto container = readContainer(in, "containerType", "containerId");
+        api::QueryReader in(call);
+        auto container = readContainer(in, kContainerType, kContainerId);
+        auto page = in.page(100);
         in.finish();
-        return api::ok(store.list(call.tenant().tenantId, *container, api::readPage(call, 100)));
+        return api::ok(store.list(call.tenant().tenantId, *container, page));
     });
     table.add(api::op::main_materials_attach, [&store](Call& call) {
         BodyReader in(call.object());
-        auto container = readContainer(in, "containerType", "containerId");
-        auto fileId = in.text("fileId", kId);
-        auto title = in.optionalText("title", kTitle);
+        auto container = readContainer(in, kContainerType, kContainerId);
+        auto fileId = in.text({"fileId", "文件"}, kId);
+        auto title = in.optionalText(kTitleField, kTitle);
         in.finish();
         return api::created(store.attach(call.tenant().tenantId, call.user().userId, *container, *fileId, title));
     });
@@ -64,17 +66,17 @@ api::RouteTable routes(MaterialStore& store) {
         const auto& body = call.object();
         BodyReader in(body);
         MaterialChanges changes;
-        auto version = in.integer("version", 1, std::numeric_limits<std::int32_t>::max());
-        changes.title = in.optionalText("title", kTitle);
+        auto version = in.integer(api::kVersionField, 1, std::numeric_limits<std::int32_t>::max());
+        changes.title = in.optionalText(kTitleField, kTitle);
         if (body.contains("category") && body["category"].is_null()) {
             changes.category = std::optional<std::string>();
-        } else if (auto category = in.optionalText("category", kCategory)) {
+        } else if (auto category = in.optionalText({"category", "分类"}, kCategory)) {
             changes.category = category;
         }
-        changes.pinned = in.boolean("pinned", false);
+        changes.pinned = in.boolean({"pinned", "置顶"}, false);
         for (const auto& [name, value] : body.items()) {
             if (name != "version" && name != "title" && name != "category" && name != "pinned") {
-                in.problem(name, "Unrecognized key");
+                in.problem(name, api::says::unknownMember(name));
             }
         }
         in.finish();
@@ -90,7 +92,7 @@ api::RouteTable routes(MaterialStore& store) {
     });
     table.add(api::op::main_materials_analyze, [&store](Call& call) {
         BodyReader in(call.object());
-        auto force = in.boolean("force", false);
+        auto force = in.boolean({"force", "重新分析"}, false);
         in.finish();
         return api::ok(store.analyse(call.tenant().tenantId, call.param("materialId"), force.value_or(false)));
     });

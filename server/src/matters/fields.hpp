@@ -17,12 +17,12 @@ struct Change {
     std::optional<std::string> value;  // none clears
 };
 
-inline Change clearableText(api::BodyReader& reader, const nlohmann::json& body, std::string_view name,
-                            std::size_t maxLength) {
-    auto it = body.find(name);
+inline Change clearableText(api::BodyReader& reader, const nlohmann::json& body, api::Field field,
+                            std::size_t maxLength, bool multiline = false) {
+    auto it = body.find(field.name);
     if (it == body.end()) return {};
     if (it->is_null()) return {true, std::nullopt};
-    auto text = reader.optionalText(name, {.minLength = 0, .maxLength = maxLength});
+    auto text = reader.optionalText(field, {.minLength = 0, .maxLength = maxLength, .multiline = multiline});
     if (!text) return {};  // refused; the reader holds the problem
     if (text->empty()) return {true, std::nullopt};
     return {true, text};

@@ -44,16 +44,25 @@ json matterJson(const storage::Query& q) {
             {"updatedAt", q.text(14)}};
 }
 
+constexpr api::Field kTitle{"title", "案件名称"};
+constexpr api::Field kCaseType{"caseType", "案件类型"};
+constexpr api::Field kRole{"role", "诉讼地位"};
+constexpr api::Field kStatus{"status", "案件状态"};
+constexpr api::Field kCause{"causeCode", "案由"};
+constexpr api::Field kSmallClaims{"smallClaims", "小额诉讼"};
+constexpr api::Field kForeignRelated{"foreignRelated", "涉外"};
+constexpr api::TextRule kTitleRule{.minLength = 1, .maxLength = 200};
+
 // Free-text members and their longest lengths.
 struct TextMember {
-    const char* name;
+    api::Field field;
     const char* column;
     std::size_t maxLength;
 };
-constexpr TextMember kTexts[] = {{"caseNo", "case_no", 100},
-                                 {"court", "court", 100},
-                                 {"ourParty", "our_party", 200},
-                                 {"counterparty", "counterparty", 200}};
+constexpr TextMember kTexts[] = {{{"caseNo", "案号"}, "case_no", 100},
+                                 {{"court", "法院"}, "court", 100},
+                                 {{"ourParty", "我方当事人"}, "our_party", 200},
+                                 {{"counterparty", "对方当事人"}, "counterparty", 200}};
 
 using Bound = std::variant<std::string, std::int64_t>;
 
@@ -129,9 +138,9 @@ void indexMatter(storage::Connection& db, const std::string& matterId) {
 void Matters::checkCause(api::BodyReader& reader, const std::string& caseType, const std::optional<std::string>& code) {
     if (!code) return;
     if (!causes_.supports(caseType)) {
-        reader.problem("causeCode", "该案件类型没有案由字典");
+        reader.problem(kCause.name, "该案件类型没有案由字典，「案由」须留空");
     } else if (!causes_.entry(caseType, *code)) {
-        reader.problem("causeCode", "案由不存在");
+        reader.problem(kCause.name, "「案由」不在案由字典中");
     }
 }
 
@@ -146,14 +155,14 @@ json Matters::record(const std::string& tenantId, const std::string& matterId) {
 
 json Matters::create(const api::Membership& tenant, const api::Principal& user, const json& body) {
     api::BodyReader reader(body);
-    auto title = reader.text("title", {.minLength = 1, .maxLength = 200});
-    auto caseType = reader.choice("caseType", kCaseTypes);
-    auto role = reader.choice("role", kRoles);
-    auto cause = clearableText(reader, body, "causeCode", 50);
-    auto smallClaims = reader.boolean("smallClaims", false);
-    auto foreignRelated = reader.boolean("foreignRelated", false);
+    auto title = reader.text(kTitle, kTitleRule);
+    auto caseType = reader.choice(kCaseType, kCaseTypes);
+    auto role = reader.choice(kRole, kRoles);
+    auto cause = clearableText(reader, body, kCause, 50);
+    auto smallClaims = reader.boolean(kSmallClaims, false);
+    auto foreignRelated = reader.boolean(kForeignRelated, false);
     Change texts[std::size(kTexts)];
-    for (std::size_t i = 0; i < std::size(kTexts); ++i) texts[i] = clearableText(reader, body, kTexts[i].name, kTexts[i].maxLength);
+    for (std::size_t i = 0; i < std::size(kTexts); ++i) texts[i] = clearableText(reader, body, kTexts[i].field, kTexts[i].maxLength);
     if (caseType) checkCause(reader, *caseType, cause.value);
     reader.finish();
 
@@ -221,16 +230,18 @@ json Matters::update(const std::string& tenantId, const std::string& matterId, c
     json current = record(tenantId, matterId);
 
     api::BodyReader reader(body);
-    auto version = reader.integer("version", 1, INT64_MAX, false);
-    auto title = reader.text("title", {.minLength = 1, .maxLength = 200}, false);
-    auto role = reader.choice("role", kRoles, false);
-    auto status = reader.choice("status", kStatuses, false);
-    auto cause = clearableText(reader, body, "causeCode", 50);
-    auto smallClaims = reader.boolean("smallClaims", false);
-    auto foreignRelated = reader.boolean("foreignRelated", false);
-    if (body.contains("title") && body["title"].is_null()) reader.problem("title", "Required");
+    auto version = reader.integer(api::kVersionField, 1, INT64_MAX, false);
+    auto title = reader.text(kTitle, kTitleRule, false);
+    auto role = reader.choice(kRole, kRoles, false);
+    auto status = reader.choice(kStatus, kStatuses, false);
+    auto cause = clearableText(reader, body, kCause, 50);
+    auto smallClaims = reader.boolean(kSmallClaims, false);
+    auto foreignRelated = reader.boolean(kForeignRelated, false);
+    if (auto it = body.find(kTitle.name); it != body.end() && it->is_null()) {
+        reader.problem(kTitle.name, api::says::required(kTitle.label));
+    }
     Change texts[std::size(kTexts)];
-    for (std::size_t i = 0; i < std::size(kTexts); ++i) texts[i] = clearableText(reader, body, kTexts[i].name, kTexts[i].maxLength);
+    for (std::size_t i = 0; i < std::size(kTexts); ++i) texts[i] = clearableText(reader, body, kTexts[i].field, kTexts[i].maxLength);
     if (cause.given) checkCause(reader, current["caseType"].get<std::string>(), cause.value);
     reader.finish();
 

@@ -23,17 +23,19 @@ json noteJson(const storage::Query& q) {
             {"updatedAt", q.text(6)}};
 }
 
+constexpr api::Field kText{"text", "便签内容"};
+constexpr api::TextRule kTextRule{.minLength = 1, .maxLength = 10000, .multiline = true};
+constexpr api::Field kSourceRef{"sourceRef", "出处"};
+
+// Where a note came from, kept as sent once its kind is known.
 std::optional<std::string> readSourceRef(api::BodyReader& reader, const json& body) {
-    auto it = body.find("sourceRef");
-    if (it == body.end() || it->is_null()) return std::nullopt;
-    const auto kind = it->is_object() ? it->value("kind", json()) : json();
-    if (!kind.is_string() || (kind != "chat" && kind != "material" && kind != "document" && kind != "overview")) {
-        reader.problem("sourceRef.kind", "Invalid enum value. Expected chat | material | document | overview");
-        return std::nullopt;
-    }
-    std::string text = it->dump();
+    bool known = reader.object(kSourceRef, [](api::BodyReader& ref) {
+        ref.choice({"kind", "出处类型"}, {"chat", "material", "document", "overview"});
+    });
+    if (!known) return std::nullopt;
+    std::string text = body[kSourceRef.name].dump();
     if (text.size() > 4000) {
-        reader.problem("sourceRef", "Must contain at most 4000 character(s)");
+        reader.problem(kSourceRef.name, api::says::tooLong(kSourceRef.label, 4000));
         return std::nullopt;
     }
     return text;
@@ -69,8 +71,8 @@ json Notes::list(const ContainerRef& c, const api::Page& page) {
 
 json Notes::create(const ContainerRef& c, const api::Principal& user, const json& body) {
     api::BodyReader reader(body);
-    auto text = reader.text("text", {.minLength = 1, .maxLength = 10000});
-    auto pinned = reader.boolean("pinned", false);
+    auto text = reader.text(kText, kTextRule);
+    auto pinned = reader.boolean({"pinned", "置顶"}, false);
     auto sourceRef = readSourceRef(reader, body);
     reader.finish();
     auto db = db_.lock();
@@ -90,10 +92,12 @@ json Notes::create(const ContainerRef& c, const api::Principal& user, const json
 
 json Notes::update(const ContainerRef& c, const std::string& noteId, const json& body) {
     api::BodyReader reader(body);
-    auto text = reader.text("text", {.minLength = 1, .maxLength = 10000}, false);
-    if (body.contains("text") && body["text"].is_null()) reader.problem("text", "Required");
-    auto pinned = reader.boolean("pinned", false);
-    auto version = reader.integer("version", 1, INT64_MAX, false);
+    auto text = reader.text(kText, kTextRule, false);
+    if (auto it = body.find(kText.name); it != body.end() && it->is_null()) {
+        reader.problem(kText.name, api::says::required(kText.label));
+    }
+    auto pinned = reader.boolean({"pinned", "置顶"}, false);
+    auto version = reader.integer(api::kVersionField, 1, INT64_MAX, false);
     reader.finish();
     auto db = db_.lock();
     containers_.require(c);

@@ -221,21 +221,20 @@ json Overviews::regenerate(const std::string& tenantId, const std::string& matte
 }
 
 json Overviews::patch(const std::string& tenantId, const std::string& matterId, const json& body) {
+    struct Change {
+        std::string id;
+        std::optional<std::string> text;
+        std::optional<bool> locked;
+    };
+    std::vector<Change> changes;
     api::BodyReader reader(body);
-    auto version = reader.integer("version", 1, INT64_MAX);
-    auto it = body.find("paragraphs");
-    if (it == body.end() || !it->is_array() || it->empty()) reader.problem("paragraphs", "Required");
-    else {
-        for (std::size_t i = 0; i < it->size(); ++i) {
-            const auto& p = (*it)[i];
-            std::string at = "paragraphs." + std::to_string(i);
-            if (!p.is_object() || !p.value("id", json()).is_string()) reader.problem(at + ".id", "Required");
-            else if (p.contains("text") && (!p["text"].is_string() || api::trimmed(p["text"].get<std::string>()).empty() ||
-                                            api::characterCount(p["text"].get<std::string>()) > 20000))
-                reader.problem(at + ".text", "Must contain at least 1 character(s)");
-            else if (p.contains("locked") && !p["locked"].is_boolean()) reader.problem(at + ".locked", "Expected boolean");
-        }
-    }
+    auto version = reader.integer(api::kVersionField, 1, INT64_MAX);
+    reader.objectList({"paragraphs", "段落"}, 1, 1000, [&](api::BodyReader& in, std::size_t) {
+        auto id = in.text({"id", "段落编号"}, {.minLength = 1, .maxLength = 100});
+        auto text = in.optionalText({"text", "段落内容"}, {.minLength = 1, .maxLength = 20000, .multiline = true});
+        auto locked = in.boolean({"locked", "锁定"}, false);
+        changes.push_back({id.value_or(""), text, locked});
+    }, true);
     reader.finish();
     auto db = db_.lock();
     directory_.require(tenantId, matterId);
@@ -244,15 +243,15 @@ json Overviews::patch(const std::string& tenantId, const std::string& matterId, 
     if ((*overview)["version"] != *version) throw ApiError::staleVersion();
     json stored = {{"paragraphs", (*overview)["paragraphs"]}, {"issues", (*overview)["issues"]},
                    {"missingFacts", (*overview)["missingFacts"]}, {"evidenceMap", (*overview)["evidenceMap"]}};
-    for (const auto& change : body["paragraphs"]) {
+    for (const auto& change : changes) {
         bool found = false;
         for (auto& paragraph : stored["paragraphs"]) {
-            if (paragraph["sourceId"] != change["id"]) continue;
+            if (paragraph["sourceId"] != change.id) continue;
             found = true;
-            if (change.contains("text")) paragraph["text"] = api::trimmed(change["text"].get<std::string>());
-            if (change.contains("locked")) paragraph["locked"] = change["locked"];
+            if (change.text) paragraph["text"] = *change.text;
+            if (change.locked) paragraph["locked"] = *change.locked;
         }
-        if (!found) throw ApiError::validation({{"paragraphs", "概览里没有这一段：" + change["id"].get<std::string>()}});
+        if (!found) throw ApiError::validation({{"paragraphs", "概览里没有这一段：" + change.id}});
     }
     auto tx = db.transaction();
     auto saved = save(matterId, stored, (*overview)["inputHash"].get<std::string>(), "user");
@@ -337,12 +336,14 @@ json Overviews::conclusion(const std::string& tenantId, const std::string& matte
 json Overviews::adopt(const std::string& tenantId, const std::string& matterId, const api::Principal& user,
                       const json& body) {
     api::BodyReader reader(body);
-    auto textValue = reader.text("text", {.minLength = 1, .maxLength = 20000});
-    auto conversationId = reader.optionalText("conversationId", {.maxLength = 100});
-    auto messageId = reader.optionalText("messageId", {.maxLength = 100});
+    auto textValue = reader.text({"text", "结论内容"}, {.minLength = 1, .maxLength = 20000, .multiline = true});
+    auto conversationId = reader.optionalText({"conversationId", "对话编号"}, {.maxLength = 100});
+    auto messageId = reader.optionalText({"messageId", "消息编号"}, {.maxLength = 100});
+    constexpr api::Field kSources{"sources", "出处"};
     json sources = json::array();
-    if (auto it = body.find("sources"); it != body.end() && !it->is_null()) {
-        if (!it->is_array() || it->size() > 100) reader.problem("sources", "Expected array");
+    if (auto it = body.find(kSources.name); it != body.end() && !it->is_null()) {
+        if (!it->is_array()) reader.problem(kSources.name, api::says::notList(kSources.label));
+        else if (it->size() > 100) reader.problem(kSources.name, api::says::itemCount(kSources.label, 0, 100));
         else sources = *it;
     }
     reader.finish();

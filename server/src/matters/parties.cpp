@@ -46,75 +46,58 @@ struct PartyInput {
     std::optional<std::int64_t> version;
 };
 
+constexpr api::Field kName{"name", "当事人名称"};
+constexpr api::Field kServiceAddress{"serviceAddress", "送达地址"};
+constexpr api::Field kAgents{"agents", "代理人"};
+constexpr api::Field kSourceRefs{"sourceRefs", "出处"};
+
+// The service address as stored: the address, and the phone when one was given.
+json readServiceAddress(api::BodyReader& in) {
+    auto address = in.text({"address", "送达地址"}, {.minLength = 1, .maxLength = 300});
+    auto phone = in.optionalText({"phone", "联系电话"}, {.maxLength = 50});
+    json value = {{"address", address.value_or("")}};
+    if (phone && !phone->empty()) value["phone"] = *phone;
+    return value;
+}
+
+json readAgent(api::BodyReader& in) {
+    auto name = in.text({"name", "代理人姓名"}, {.minLength = 1, .maxLength = 100});
+    auto kind = in.choice({"kind", "代理人类型"}, kAgentKinds, false);
+    auto firm = in.optionalText({"firm", "所在单位"}, {.maxLength = 200});
+    json agent = {{"name", name.value_or("")}, {"kind", kind.value_or("lawyer")}};
+    if (firm && !firm->empty()) agent["firm"] = *firm;
+    return agent;
+}
+
 PartyInput readParty(const json& body, bool creating) {
     api::BodyReader reader(body);
     PartyInput in;
-    in.name = reader.text("name", {.minLength = 1, .maxLength = 200}, creating);
-    if (!creating && body.contains("name") && body["name"].is_null()) reader.problem("name", "Required");
-    in.role = reader.choice("role", kPartyRoles, false);
-    in.side = reader.choice("side", kSides, false);
-    in.entityType = reader.choice("entityType", kEntityTypes, false);
-    in.details = clearableText(reader, body, "details", 4000);
-    in.version = reader.integer("version", 1, INT64_MAX, false);
+    in.name = reader.text(kName, {.minLength = 1, .maxLength = 200}, creating);
+    if (auto it = body.find(kName.name); !creating && it != body.end() && it->is_null()) {
+        reader.problem(kName.name, api::says::required(kName.label));
+    }
+    in.role = reader.choice({"role", "当事人角色"}, kPartyRoles, false);
+    in.side = reader.choice({"side", "立场"}, kSides, false);
+    in.entityType = reader.choice({"entityType", "主体类型"}, kEntityTypes, false);
+    in.details = clearableText(reader, body, {"details", "详细信息"}, 4000, true);
+    in.version = reader.integer(api::kVersionField, 1, INT64_MAX, false);
 
-    if (auto it = body.find("serviceAddress"); it != body.end()) {
-        if (it->is_null()) {
-            in.serviceAddress = json(nullptr);
-        } else if (!it->is_object()) {
-            reader.problem("serviceAddress", "Expected object");
-        } else {
-            auto address = it->value("address", json());
-            auto phone = it->value("phone", json());
-            std::string text = address.is_string() ? api::trimmed(address.get<std::string>()) : "";
-            std::string phoneText = phone.is_string() ? api::trimmed(phone.get<std::string>()) : "";
-            bool good = true;
-            if (text.empty()) reader.problem("serviceAddress.address", "Required"), good = false;
-            else if (api::characterCount(text) > 300) reader.problem("serviceAddress.address", "Must contain at most 300 character(s)"), good = false;
-            if (!phone.is_null() && (!phone.is_string() || api::characterCount(phoneText) > 50)) {
-                reader.problem("serviceAddress.phone", "Must contain at most 50 character(s)"), good = false;
-            }
-            if (good) {
-                json value = {{"address", text}};
-                if (!phoneText.empty()) value["phone"] = phoneText;
-                in.serviceAddress = value;
-            }
+    if (auto it = body.find(kServiceAddress.name); it != body.end() && it->is_null()) {
+        in.serviceAddress = json(nullptr);
+    } else {
+        json address;
+        if (reader.object(kServiceAddress, [&](api::BodyReader& inner) { address = readServiceAddress(inner); })) {
+            in.serviceAddress = address;
         }
     }
-    if (auto it = body.find("agents"); it != body.end() && !it->is_null()) {
-        if (!it->is_array() || it->size() > 20) {
-            reader.problem("agents", it->is_array() ? "Array must contain at most 20 element(s)" : "Expected array");
-        } else {
-            json agents = json::array();
-            for (std::size_t i = 0; i < it->size(); ++i) {
-                const auto& item = (*it)[i];
-                std::string at = "agents." + std::to_string(i);
-                if (!item.is_object()) {
-                    reader.problem(at, "Expected object");
-                    continue;
-                }
-                const auto name = item.value("name", json());
-                const auto kind = item.value("kind", json());
-                const auto firm = item.value("firm", json());
-                bool good = true;
-                if (!name.is_string() || api::trimmed(name.get<std::string>()).empty() || api::characterCount(name.get<std::string>()) > 100) {
-                    reader.problem(at + ".name", "Required"), good = false;
-                }
-                bool kindKnown = kind.is_string() && std::find(kAgentKinds.begin(), kAgentKinds.end(), kind.get<std::string>()) != kAgentKinds.end();
-                if (!kind.is_null() && !kindKnown) reader.problem(at + ".kind", "Invalid enum value. Expected lawyer | citizen | relative | staff"), good = false;
-                if (!firm.is_null() && (!firm.is_string() || api::characterCount(firm.get<std::string>()) > 200)) {
-                    reader.problem(at + ".firm", "Expected string"), good = false;
-                }
-                if (!good) continue;
-                json agent = {{"name", api::trimmed(name.get<std::string>())}};
-                agent["kind"] = kindKnown ? kind : json("lawyer");
-                if (firm.is_string() && !api::trimmed(firm.get<std::string>()).empty()) agent["firm"] = api::trimmed(firm.get<std::string>());
-                agents.push_back(agent);
-            }
-            in.agents = agents;
-        }
+    json agents = json::array();
+    if (reader.objectList(kAgents, 0, 20, [&](api::BodyReader& inner, std::size_t) { agents.push_back(readAgent(inner)); })) {
+        in.agents = agents;
     }
-    if (auto it = body.find("sourceRefs"); it != body.end() && !it->is_null()) {
-        if (!it->is_array() || it->size() > 50 || it->dump().size() > 20000) reader.problem("sourceRefs", "Expected array");
+    if (auto it = body.find(kSourceRefs.name); it != body.end() && !it->is_null()) {
+        if (!it->is_array()) reader.problem(kSourceRefs.name, api::says::notList(kSourceRefs.label));
+        else if (it->size() > 50) reader.problem(kSourceRefs.name, api::says::itemCount(kSourceRefs.label, 0, 50));
+        else if (it->dump().size() > 20000) reader.problem(kSourceRefs.name, api::says::tooLong(kSourceRefs.label, 20000));
         else in.sourceRefs = *it;
     }
     reader.finish();
@@ -241,24 +224,16 @@ void Parties::remove(const ContainerRef& c, const std::string& partyId) {
 
 json Parties::reorder(const ContainerRef& c, const json& body) {
     api::BodyReader reader(body);
-    std::vector<std::string> ids;
-    auto it = body.find("ids");
-    if (it == body.end() || !it->is_array()) {
-        reader.problem("ids", it == body.end() || it->is_null() ? "Required" : "Expected array");
-    } else {
-        for (std::size_t i = 0; i < it->size(); ++i) {
-            if ((*it)[i].is_string()) ids.push_back((*it)[i].get<std::string>());
-            else reader.problem("ids." + std::to_string(i), "Expected string");
-        }
-    }
+    auto sent = reader.textList({"ids", "当事人顺序"}, 0, 1000, {.minLength = 1, .maxLength = 100});
     reader.finish();
+    std::vector<std::string> ids = std::move(*sent);
     auto db = db_.lock();
     containers_.require(c);
     json current = all(c);
-    std::set<std::string> have, sent(ids.begin(), ids.end());
+    std::set<std::string> have, listed(ids.begin(), ids.end());
     for (const auto& p : current) have.insert(p["id"].get<std::string>());
-    if (sent.size() != ids.size() || sent != have) {
-        throw ApiError::validation({{"ids", "须按新顺序列出本案的全部当事人，每位一次"}});
+    if (listed.size() != ids.size() || listed != have) {
+        throw ApiError::validation({{"ids", "「当事人顺序」须按新顺序列出本案的全部当事人，每位一次"}});
     }
     auto tx = db.transaction();
     for (std::size_t i = 0; i < ids.size(); ++i) {
@@ -272,17 +247,9 @@ json Parties::reorder(const ContainerRef& c, const json& body) {
 
 json Parties::extract(const ContainerRef& c, const json& body) {
     api::BodyReader reader(body);
-    std::vector<std::string> ids;
-    auto it = body.find("materialIds");
-    if (it == body.end() || !it->is_array() || it->empty() || it->size() > 50) {
-        reader.problem("materialIds", it == body.end() || it->is_null() ? "Required" : "Array must contain 1 to 50 element(s)");
-    } else {
-        for (std::size_t i = 0; i < it->size(); ++i) {
-            if ((*it)[i].is_string() && !(*it)[i].get<std::string>().empty()) ids.push_back((*it)[i].get<std::string>());
-            else reader.problem("materialIds." + std::to_string(i), "Expected string");
-        }
-    }
+    auto materialIds = reader.textList({"materialIds", "材料"}, 1, 50, {.minLength = 1, .maxLength = 100});
     reader.finish();
+    std::vector<std::string> ids = std::move(*materialIds);
     std::string ourRole;
     {
         auto db = db_.lock();

@@ -1,9 +1,5 @@
 #include "matters/routes.hpp"
 
-#include <charconv>
-
-#include "api/api_error.hpp"
-#include "api/paging.hpp"
 #include "api/validation.hpp"
 #include "calculators/civil_date.hpp"
 #include "matters/case_meta.hpp"
@@ -12,37 +8,11 @@
 
 namespace tavio::matters {
 
-using api::ApiError;
 using api::Call;
 namespace op = api::op;
 using nlohmann::json;
 
 namespace {
-std::optional<std::string> queryChoice(const Call& call, std::string_view name,
-                                       std::initializer_list<std::string_view> allowed,
-                                       std::vector<api::FieldProblem>& problems) {
-    auto value = call.query(name);
-    if (!value || value->empty()) return std::nullopt;
-    for (auto option : allowed) {
-        if (*value == option) return value;
-    }
-    std::string expected;
-    for (auto option : allowed) expected += (expected.empty() ? "" : " | ") + std::string(option);
-    problems.push_back({std::string(name), "Invalid enum value. Expected " + expected});
-    return std::nullopt;
-}
-
-int queryLimit(const Call& call, int fallback, int max) {
-    auto text = call.query("limit");
-    if (!text) return fallback;
-    int value = 0;
-    auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), value);
-    if (ec != std::errc() || end != text->data() + text->size()) throw ApiError::validation({{"limit", "Expected integer"}});
-    if (value < 1) throw ApiError::validation({{"limit", "Number must be greater than or equal to 1"}});
-    if (value > max) throw ApiError::validation({{"limit", "Number must be less than or equal to " + std::to_string(max)}});
-    return value;
-}
-
 // "9月10日": today in China, the day a title made from a cause alone carries.
 std::string todayLabel() {
     auto today = calculators::todayInChina();
@@ -51,28 +21,9 @@ std::string todayLabel() {
 
 std::vector<std::string> readIds(const json& body) {
     api::BodyReader reader(body);
-    std::vector<std::string> ids;
-    auto it = body.find("ids");
-    if (it == body.end() || it->is_null()) {
-        reader.problem("ids", "Required");
-    } else if (!it->is_array()) {
-        reader.problem("ids", "Expected array");
-    } else if (it->empty()) {
-        reader.problem("ids", "Array must contain at least 1 element(s)");
-    } else if (it->size() > 500) {
-        reader.problem("ids", "Array must contain at most 500 element(s)");
-    } else {
-        for (std::size_t i = 0; i < it->size(); ++i) {
-            const auto& item = (*it)[i];
-            if (!item.is_string() || item.get_ref<const std::string&>().empty()) {
-                reader.problem("ids." + std::to_string(i), "Expected string");
-            } else {
-                ids.push_back(item.get<std::string>());
-            }
-        }
-    }
+    auto ids = reader.textList({"ids", "所选条目"}, 1, 500, {.minLength = 1, .maxLength = 100});
     reader.finish();
-    return ids;
+    return std::move(*ids);
 }
 }  // namespace
 
@@ -90,15 +41,15 @@ api::RouteTable routes(RouteDeps deps) {
         return api::created(matters.create(call.tenant(), call.user(), call.object()));
     }, "idempotencyKey");
     add(op::main_listMatters, [&](Call& call) {
-        std::vector<api::FieldProblem> problems;
+        api::QueryReader in(call);
         MatterFilter filter;
-        filter.keyword = api::trimmed(call.query("keyword").value_or(""));
-        if (api::characterCount(filter.keyword) > 100) problems.push_back({"keyword", "Must contain at most 100 character(s)"});
-        filter.status = queryChoice(call, "status", kStatuses, problems);
-        filter.caseType = queryChoice(call, "caseType", kCaseTypes, problems);
-        filter.role = queryChoice(call, "role", kRoles, problems);
-        if (!problems.empty()) throw ApiError::validation(std::move(problems));
-        return api::ok(matters.list(call.tenant().tenantId, filter, api::readPage(call)));
+        filter.keyword = in.text({"keyword", "关键词"}, {.maxLength = 100}).value_or("");
+        filter.status = in.choice({"status", "案件状态"}, kStatuses);
+        filter.caseType = in.choice({"caseType", "案件类型"}, kCaseTypes);
+        filter.role = in.choice({"role", "诉讼地位"}, kRoles);
+        auto page = in.page();
+        in.finish();
+        return api::ok(matters.list(call.tenant().tenantId, filter, page));
     });
     add(op::main_getMatter, [&](Call& call) {
         return api::ok(matters.detail(call.tenant().tenantId, call.param("matterId")));
@@ -118,7 +69,7 @@ api::RouteTable routes(RouteDeps deps) {
     });
     add(op::main_extractCaseMeta, [&](Call& call) {
         api::BodyReader reader(call.object());
-        auto text = reader.text("sourceText", {.minLength = 1, .maxLength = 5000});
+        auto text = reader.text({"sourceText", "案情描述"}, {.minLength = 1, .maxLength = 5000, .multiline = true});
         reader.finish();
         return api::ok(extractCaseMeta(*text, reference.causes, todayLabel()));
     });
@@ -168,13 +119,11 @@ api::RouteTable routes(RouteDeps deps) {
             return api::Response::noContent();
         });
     add(op::main_recycleBin_list, [&](Call& call) {
-        std::optional<std::string> type;
-        if (auto text = call.query("type"); text && !text->empty()) {
-            std::vector<api::FieldProblem> problems;
-            type = queryChoice(call, "type", kRecycleTypes, problems);
-            if (!problems.empty()) throw ApiError::validation(std::move(problems));
-        }
-        return api::ok({{"entries", bin.list(call.tenant().tenantId, type, queryLimit(call, 100, 100))}});
+        api::QueryReader in(call);
+        auto type = in.choice({"type", "类型"}, kRecycleTypes);
+        auto limit = in.integer({"limit", "条数"}, 1, 100).value_or(100);
+        in.finish();
+        return api::ok({{"entries", bin.list(call.tenant().tenantId, type, static_cast<int>(limit))}});
     });
     add(op::main_recycleBin_restore, [&](Call& call) {
         bin.restore(call.tenant().tenantId, call.param("type"), call.param("id"));

@@ -38,22 +38,26 @@ struct RecordInput {
     std::optional<bool> billable;
 };
 
+constexpr api::Field kMinutes{"minutes", "时长（分钟）"};
+constexpr api::Field kAmount{"amount", "金额"};
+
 RecordInput readRecord(const json& body, bool creating) {
     api::BodyReader reader(body);
     RecordInput in;
-    in.kind = reader.choice("kind", {"work_log", "fee", "expense"}, creating);
-    if (auto text = reader.text("occurredAt", {.minLength = 1, .maxLength = 40}, creating)) {
+    in.kind = reader.choice({"kind", "记录类型"}, {"work_log", "fee", "expense"}, creating);
+    constexpr api::Field kOccurredAt{"occurredAt", "发生时间"};
+    if (auto text = reader.text(kOccurredAt, {.minLength = 1, .maxLength = 40}, creating)) {
         in.occurredAt = isoDateTime(*text);
-        if (!in.occurredAt) reader.problem("occurredAt", "Invalid datetime");
+        if (!in.occurredAt) reader.problem(kOccurredAt.name, api::says::notDateTime(kOccurredAt.label));
     }
-    in.description = reader.text("description", {.minLength = 1, .maxLength = 1000}, creating);
-    in.billable = reader.boolean("billable", false);
-    in.version = reader.integer("version", 1, INT64_MAX, false);
-    if (reader.has("minutes")) in.minutes = reader.integer("minutes", 1, kMaxMinutes);
-    if (reader.has("amount")) {
-        in.amountFen = calculators::fenFromJson(body["amount"]);
+    in.description = reader.text({"description", "说明"}, {.minLength = 1, .maxLength = 1000, .multiline = true}, creating);
+    in.billable = reader.boolean({"billable", "计费"}, false);
+    in.version = reader.integer(api::kVersionField, 1, INT64_MAX, false);
+    in.minutes = reader.integer(kMinutes, 1, kMaxMinutes, false);
+    if (reader.has(kAmount.name)) {
+        in.amountFen = calculators::fenFromJson(body[kAmount.name]);
         if (!in.amountFen || *in.amountFen <= 0) {
-            reader.problem("amount", "金额须为大于 0 的数字，最多两位小数");
+            reader.problem(kAmount.name, "「金额」须为大于 0 的金额（元），最多两位小数");
             in.amountFen.reset();
         }
     }
@@ -64,10 +68,10 @@ RecordInput readRecord(const json& body, bool creating) {
 // A work log carries minutes, a fee or expense an amount; the other member is dropped.
 void checkShape(const std::string& kind, std::optional<std::int64_t>& minutes, std::optional<std::int64_t>& amountFen) {
     if (kind == "work_log") {
-        if (!minutes) throw ApiError::validation({{"minutes", "Required"}});
+        if (!minutes) throw ApiError::validation({{std::string(kMinutes.name), api::says::required(kMinutes.label)}});
         amountFen.reset();
     } else {
-        if (!amountFen) throw ApiError::validation({{"amount", "Required"}});
+        if (!amountFen) throw ApiError::validation({{std::string(kAmount.name), api::says::required(kAmount.label)}});
         minutes.reset();
     }
 }

@@ -95,14 +95,14 @@ std::vector<RecordedEvent> CaseProcedure::eventsInForce(const std::string& tenan
 json CaseProcedure::recordEvent(const std::string& tenantId, const std::string& matterId, const std::string& userId,
                                 const json& body) {
     api::BodyReader reader(body);
-    auto type = reader.text("type", {.minLength = 1, .maxLength = 100});
-    auto occurredAt = reader.text("occurredAt", {.minLength = 1, .maxLength = 10});
+    auto type = reader.text({"type", "事件类型"}, {.minLength = 1, .maxLength = 100});
+    auto occurredAt = reader.text({"occurredAt", "发生日期"}, {.minLength = 1, .maxLength = 10});
     if (occurredAt && !parseDate(*occurredAt)) {
-        reader.problem("occurredAt", "发生日期不是有效日期（1900—2100 年的 YYYY-MM-DD）");
+        reader.problem("occurredAt", "「发生日期」须为 1900—2100 年间的有效日期，如 2025-03-01");
     }
-    reader.optionalText("requestId", {.maxLength = 100});
+    reader.optionalText({"requestId", "请求编号"}, {.maxLength = 100});
     json payload = body.contains("payload") && !body["payload"].is_null() ? body["payload"] : json::object();
-    if (!payload.is_object()) reader.problem("payload", "事件内容应为对象");
+    if (!payload.is_object()) reader.problem("payload", api::says::notObject("事件内容"));
 
     auto db = db_.lock();
     auto matter = directory_.require(tenantId, matterId);
@@ -111,9 +111,9 @@ json CaseProcedure::recordEvent(const std::string& tenantId, const std::string& 
     if (type) {
         const json* event = track ? eventType(*track, *type) : nullptr;
         if (!track) {
-            reader.problem("type", "这类案件的程序线尚未建模，暂不能记录事件");
+            reader.problem("type", "这类案件的程序线尚未建模，暂不能记录「事件类型」");
         } else if (!event) {
-            reader.problem("type", "本案的程序线没有「" + *type + "」这类事件");
+            reader.problem("type", "「事件类型」不在本案的程序线中：" + *type);
         } else {
             schema = &event->at("payloadSchema");
         }

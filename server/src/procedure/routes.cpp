@@ -1,5 +1,7 @@
 #include "procedure/routes.hpp"
 
+#include "api/validation.hpp"
+
 namespace tavio::procedure {
 
 using api::Call;
@@ -29,8 +31,12 @@ api::RouteTable routes(CaseProcedure& p) {
     table.add(op::main_listReminders,
               [&p, tenant, matter](Call& call) { return api::ok(p.listReminders(tenant(call), matter(call), api::readPage(call))); });
     table.add(op::main_listTasks, [&p, tenant](Call& call) {
-        TaskQuery query{call.query("from"), call.query("to"), call.query("status")};
-        return api::ok(p.listTasks(tenant(call), query, api::readPage(call)));
+        api::QueryReader in(call);
+        TaskQuery query{in.date({"from", "起始日"}), in.date({"to", "截止日"}),
+                        in.choice({"status", "任务状态"}, {"pending", "done", "dismissed", "cancelled"})};
+        auto page = in.page();
+        in.finish();
+        return api::ok(p.listTasks(tenant(call), query, page));
     });
     table.add(op::main_insights_timeline, [&p, tenant, matter](Call& call) { return api::ok(p.timeline(tenant(call), matter(call))); });
     table.add(op::main_insights_relations, [&p, tenant, matter](Call& call) { return api::ok(p.relations(tenant(call), matter(call))); });

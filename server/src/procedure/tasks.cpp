@@ -44,10 +44,16 @@ json taskJson(const storage::Query& q) {
 // Today in China, where the deadlines fall.
 Date todayInChina() { return dateFromDayNumber(static_cast<long>((storage::nowSeconds() + 8 * 3600) / 86400)); }
 
-std::optional<std::string> readDate(api::BodyReader& reader, const char* name, bool required) {
-    auto text = reader.text(name, {.minLength = 1, .maxLength = 10}, required);
+constexpr api::Field kDueAt{"dueAt", "截止日"};
+constexpr api::Field kKind{"kind", "任务类型"};
+constexpr api::Field kTitle{"title", "任务名称"};
+constexpr api::Field kNote{"note", "备注"};
+constexpr api::TextRule kNoteRule{.maxLength = 4000, .multiline = true};
+
+std::optional<std::string> readDate(api::BodyReader& reader, api::Field field, bool required) {
+    auto text = reader.text(field, {.minLength = 1, .maxLength = 10}, required);
     if (text && !parseDate(*text)) {
-        reader.problem(name, "不是有效日期（1900—2100 年的 YYYY-MM-DD）");
+        reader.problem(field.name, "「" + std::string(field.label) + "」须为 1900—2100 年间的有效日期，如 2025-03-01");
         return std::nullopt;
     }
     return text;
@@ -58,12 +64,12 @@ std::optional<json> readOffsets(api::BodyReader& reader, const json& body) {
     const auto& list = body["remindDaysBefore"];
     json offsets = json::array();
     if (!list.is_array() || list.size() > 10) {
-        reader.problem("remindDaysBefore", "提前提醒天数应为最多 10 个整数");
+        reader.problem("remindDaysBefore", "「提前提醒天数」至多 10 项，每项为整数");
         return std::nullopt;
     }
     for (std::size_t i = 0; i < list.size(); ++i) {
         if (!list[i].is_number_integer() || list[i].get<long>() < 0 || list[i].get<long>() > 3650) {
-            reader.problem("remindDaysBefore." + std::to_string(i), "提前提醒天数应为 0 到 3650 的整数");
+            reader.problem("remindDaysBefore." + std::to_string(i), "「提前提醒天数」须为 0 到 3650 之间的整数");
         } else {
             offsets.push_back(list[i]);
         }
@@ -118,15 +124,6 @@ json CaseProcedure::listMatterTasks(const std::string& tenantId, const std::stri
 }
 
 json CaseProcedure::listTasks(const std::string& tenantId, const TaskQuery& query, const api::Page& page) {
-    std::vector<api::FieldProblem> problems;
-    for (const auto& [name, value] : {std::pair{"from", query.from}, std::pair{"to", query.to}}) {
-        if (value && !parseDate(*value)) problems.push_back({name, "不是有效日期（1900—2100 年的 YYYY-MM-DD）"});
-    }
-    if (query.status && *query.status != "pending" && *query.status != "done" && *query.status != "dismissed" &&
-        *query.status != "cancelled") {
-        problems.push_back({"status", "状态应为 pending、done、dismissed 或 cancelled"});
-    }
-    if (!problems.empty()) throw ApiError::validation(std::move(problems));
     // Tasks of matters in the recycle bin are left out.
     std::string where =
         " FROM tasks t LEFT JOIN matters m ON t.container_kind = 'matter' AND m.id = t.container_id"
@@ -148,8 +145,8 @@ json CaseProcedure::listTasks(const std::string& tenantId, const TaskQuery& quer
 json CaseProcedure::patchTask(const std::string& tenantId, const std::string& matterId, const std::string& taskId,
                               const json& body) {
     api::BodyReader reader(body);
-    auto status = reader.choice("status", {"pending", "done", "dismissed"});
-    auto version = reader.integer("version", 1, INT64_MAX, false);
+    auto status = reader.choice({"status", "任务状态"}, {"pending", "done", "dismissed"});
+    auto version = reader.integer(api::kVersionField, 1, INT64_MAX, false);
     reader.finish();
     auto db = db_.lock();
     directory_.require(tenantId, matterId);
@@ -183,12 +180,12 @@ json CaseProcedure::listReminders(const std::string& tenantId, const std::string
 
 json CaseProcedure::createTask(const matters::ContainerRef& c, const json& body) {
     api::BodyReader reader(body);
-    auto kind = reader.choice("kind", {"checklist", "deadline"}, false).value_or("checklist");
-    auto title = reader.text("title", {.minLength = 1, .maxLength = 200});
-    auto dueAt = readDate(reader, "dueAt", kind == "deadline");
-    auto note = reader.optionalText("note", {.maxLength = 4000});
+    auto kind = reader.choice(kKind, {"checklist", "deadline"}, false).value_or("checklist");
+    auto title = reader.text(kTitle, {.minLength = 1, .maxLength = 200});
+    auto dueAt = readDate(reader, kDueAt, kind == "deadline");
+    auto note = reader.optionalText(kNote, kNoteRule);
     auto offsets = readOffsets(reader, body);
-    reader.optionalText("idempotencyKey", {.maxLength = 100});
+    reader.optionalText({"idempotencyKey", "请求编号"}, {.maxLength = 100});
     reader.finish();
     auto db = db_.lock();
     containers_.require(c);
@@ -208,13 +205,13 @@ json CaseProcedure::createTask(const matters::ContainerRef& c, const json& body)
 
 json CaseProcedure::updateTask(const matters::ContainerRef& c, const std::string& taskId, const json& body) {
     api::BodyReader reader(body);
-    auto kind = reader.choice("kind", {"checklist", "deadline"}, false);
-    auto title = reader.text("title", {.minLength = 1, .maxLength = 200}, false);
-    auto dueAt = readDate(reader, "dueAt", false);
-    auto note = reader.optionalText("note", {.maxLength = 4000});
+    auto kind = reader.choice(kKind, {"checklist", "deadline"}, false);
+    auto title = reader.text(kTitle, {.minLength = 1, .maxLength = 200}, false);
+    auto dueAt = readDate(reader, kDueAt, false);
+    auto note = reader.optionalText(kNote, kNoteRule);
     auto offsets = readOffsets(reader, body);
-    auto status = reader.choice("status", {"pending", "done", "dismissed"}, false);
-    auto version = reader.integer("version", 1, INT64_MAX, false);
+    auto status = reader.choice({"status", "任务状态"}, {"pending", "done", "dismissed"}, false);
+    auto version = reader.integer(api::kVersionField, 1, INT64_MAX, false);
     reader.finish();
     auto db = db_.lock();
     containers_.require(c);
@@ -225,7 +222,7 @@ json CaseProcedure::updateTask(const matters::ContainerRef& c, const std::string
     auto newKind = kind.value_or(task["kind"].get<std::string>());
     std::optional<std::string> newDue = dueAt ? dueAt : clearsDue || task["dueAt"].is_null() ? std::nullopt
                                                                                               : std::optional(task["dueAt"].get<std::string>());
-    if (newKind == "deadline" && !newDue) throw ApiError::validation({{"dueAt", "期限类任务需要截止日"}});
+    if (newKind == "deadline" && !newDue) throw ApiError::validation({{"dueAt", "期限类任务须填写「截止日」"}});
     auto tx = db.transaction();
     db.query(
            "UPDATE tasks SET kind = ?, title = ?, due_at = ?, note = ?, reminder_offsets = ?, status = ?,"

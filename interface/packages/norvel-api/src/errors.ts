@@ -113,12 +113,19 @@ function classifyValidationMessage(message: string): string {
   return '不符合要求';
 }
 
+const CHINESE = /[\u4e00-\u9fff]/;
+
 function validationPieces(error: ApiError): string[] {
   const items = error.details?.details;
   if (!Array.isArray(items)) return [];
   const pieces: string[] = [];
   for (const item of items) {
     if (!isRecord(item)) continue;
+    // The service words its items in Chinese, naming the field: shown as written.
+    if (typeof item.message === 'string' && CHINESE.test(item.message)) {
+      pieces.push(item.message);
+      continue;
+    }
     const classification = classifyValidationMessage(typeof item.message === 'string' ? item.message : '');
     const lastSegment = typeof item.field === 'string' ? item.field.split('.').pop() ?? '' : undefined;
     const label = lastSegment === undefined ? undefined : validationFieldLabels[lastSegment];
@@ -151,7 +158,7 @@ export function errorText(error: unknown, fallback: string): string {
   }
   if (error instanceof Error && error.message !== '') {
     if (containsAnyIgnoringCase(error.message, NETWORK_FAILURE_PATTERNS)) return '网络连接失败，请检查网络后重试';
-    if (/[\u4e00-\u9fff]/.test(error.message)) return error.message;
+    if (CHINESE.test(error.message)) return error.message;
   }
   return fallback;
 }
