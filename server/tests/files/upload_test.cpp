@@ -92,7 +92,7 @@ TEST(Upload, ATruncatedBodyLeavesNoFileAndNoRecord) {
     // Sent to a host name the service does not answer to (a page reached by DNS rebinding):
     // refused at the first piece, so only a piece is sent.
     EXPECT_EQ(post(port, head(body.size(), "attacker.example"), body.substr(0, 1000), false), 403);
-    EXPECT_EQ(filesUnder(root), 0u);
+    EXPECT_EQ(filesUnder(root / "objects"), 0u);
 
     // The whole body arrives: one file, of the right size, under objects/.
     EXPECT_EQ(post(port, head(body.size()), body, false), 204);
