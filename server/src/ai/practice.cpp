@@ -115,25 +115,13 @@ std::string firstDate(const std::string& text, const std::string& today) {
 ExtractionRequest readExtractionRequest(const json& body) {
     BodyReader in(body);
     ExtractionRequest request;
-    request.sourceText = in.text("sourceText", {.minLength = 1, .maxLength = 5000}).value_or("");
+    request.sourceText = in.text({"sourceText", "文书内容"}, {.minLength = 1, .maxLength = 5000, .multiline = true}).value_or("");
     request.ruleVersion = body.contains("ruleVersion") ? body["ruleVersion"] : json(nullptr);
-    if (!body.contains("eventCatalog") || !body["eventCatalog"].is_array()) {
-        in.problem("eventCatalog", body.contains("eventCatalog") ? "Invalid input: expected array" : "Required");
-    } else if (body["eventCatalog"].size() > 500) {
-        in.problem("eventCatalog", "Array must contain at most 500 element(s)");
-    } else {
-        const auto& list = body["eventCatalog"];
-        for (std::size_t i = 0; i < list.size(); ++i) {
-            const auto& item = list[i];
-            if (!item.is_object() || !item.contains("code") || !item["code"].is_string() || !item.contains("name") ||
-                !item["name"].is_string()) {
-                in.problem("eventCatalog." + std::to_string(i), "Invalid input: expected {code, name}");
-                continue;
-            }
-            request.catalog.push_back({item["code"].get<std::string>(), item["name"].get<std::string>(),
-                                       item.value("payloadSchema", json(nullptr))});
-        }
-    }
+    in.objectList({"eventCatalog", "事件目录"}, 0, 500, [&](BodyReader& item, std::size_t i) {
+        auto code = item.text({"code", "事件代码"}, {.minLength = 1, .maxLength = 100});
+        auto name = item.text({"name", "事件名称"}, {.minLength = 1, .maxLength = 200});
+        if (code && name) request.catalog.push_back({*code, *name, body["eventCatalog"][i].value("payloadSchema", json(nullptr))});
+    }, true);
     in.finish();
     request.today = storage::isoNow().substr(0, 10);
     return request;
@@ -177,7 +165,9 @@ json extractEvents(const ExtractionRequest& request) {
 }
 
 json explainDeadline(const json& body) {
-    if (!body.contains("task") || !body["task"].is_object()) throw ApiError::validation({{"task", "Required"}});
+    if (!body.contains("task") || !body["task"].is_object()) {
+        throw ApiError::validation({{"task", body.contains("task") ? api::says::notObject("期限任务") : api::says::required("期限任务")}});
+    }
     const auto& task = body["task"];
     json steps = json::array();
     const auto& trace = task.value("trace", json(nullptr));

@@ -1,9 +1,9 @@
 #include "ai/routes.hpp"
 
+#include <algorithm>
 #include <limits>
 
 #include "api/api_error.hpp"
-#include "api/paging.hpp"
 #include "api/validation.hpp"
 
 namespace tavio::ai {
@@ -19,52 +19,37 @@ constexpr std::size_t kQuestionLimit = 4000;   // characters of one question
 constexpr std::size_t kAttachmentLimit = 10;   // attachments and focus references together
 constexpr api::TextRule kId{.minLength = 1, .maxLength = 64};
 constexpr api::TextRule kTitle{.minLength = 1, .maxLength = 60};
+constexpr api::Field kTitleField{"title", "对话标题"};
 
 Owner ownerOf(const Call& call) { return {call.tenant().tenantId, call.user().userId}; }
 
+constexpr api::Field kQuestion{"text", "问题"};
+
 std::optional<std::int64_t> contextVersion(BodyReader& in) {
-    return in.integer("expectedContextVersion", 0, std::numeric_limits<std::int64_t>::max(), false);
+    return in.integer({"expectedContextVersion", "上下文版本"}, 0, std::numeric_limits<std::int64_t>::max(), false);
 }
 
-// A list of ids from the body; problems are recorded on the reader.
-std::vector<std::string> idList(const json& body, BodyReader& in, const char* name, std::size_t limit, bool required) {
+// A list of ids from the body, each once; problems are recorded on the reader.
+std::vector<std::string> idList(BodyReader& in, api::Field field, std::size_t minItems, std::size_t limit, bool required) {
     std::vector<std::string> ids;
-    if (!body.contains(name) || body[name].is_null()) {
-        if (required) in.problem(name, "Required");
-        return ids;
-    }
-    const auto& list = body[name];
-    if (!list.is_array()) {
-        in.problem(name, "Invalid input: expected array");
-        return ids;
-    }
-    if (list.size() > limit) {
-        in.problem(name, "Array must contain at most " + std::to_string(limit) + " element(s)");
-        return ids;
-    }
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        const auto& item = list[i];
-        if (!item.is_string() || item.get_ref<const std::string&>().empty() || item.get_ref<const std::string&>().size() > 64) {
-            in.problem(std::string(name) + "." + std::to_string(i), "Invalid input: expected id");
-            continue;
-        }
-        if (std::find(ids.begin(), ids.end(), item.get<std::string>()) == ids.end()) ids.push_back(item.get<std::string>());
+    for (auto& id : in.textList(field, minItems, limit, kId, required).value_or(std::vector<std::string>{})) {
+        if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(std::move(id));
     }
     return ids;
 }
 
 [[noreturn]] void refuseQuestion(const std::string& message, const std::string& problem) {
-    auto details = ApiError::validation({{"text", problem}}).body()["details"];
+    auto details = ApiError::validation({{std::string(kQuestion.name), problem}}).body()["details"];
     throw ApiError(400, "VALIDATION_FAILED", message).withType("validation").withField("text").withExtra("details", details);
 }
 
 // The question of a send: refused in plain Chinese when empty or too long.
 std::string questionText(const json& body) {
-    if (!body.contains("text") || !body["text"].is_string()) refuseQuestion("问题不能为空", "Required");
+    if (!body.contains("text") || !body["text"].is_string()) refuseQuestion("问题不能为空", api::says::required(kQuestion.label));
     auto text = api::trimmed(body["text"].get<std::string>());
-    if (text.empty()) refuseQuestion("问题不能为空", "Required");
+    if (text.empty()) refuseQuestion("问题不能为空", api::says::required(kQuestion.label));
     if (api::characterCount(text) > kQuestionLimit) {
-        refuseQuestion("问题太长，请精简到 4000 字以内，或拆成几个问题", "Must contain at most 4000 character(s)");
+        refuseQuestion("问题太长，请精简到 4000 字以内，或拆成几个问题", api::says::tooLong(kQuestion.label, kQuestionLimit));
     }
     return text;
 }
@@ -82,14 +67,16 @@ api::RouteTable routes(Conversations& conversations, RunManager& runs, DeadlineE
 
     // Conversations.
     add(op::ai_conversations_list, [&](Call& call) {
-        auto page = api::readPage(call);
-        return api::ok(conversations.list(ownerOf(call), page, call.query("matterId")));
+        api::QueryReader in(call);
+        auto page = in.page();
+        auto matterId = in.text({"matterId", "案件"}, kId);
+        in.finish();
+        return api::ok(conversations.list(ownerOf(call), page, matterId));
     });
     add(op::ai_conversations_create, [&](Call& call) {
             BodyReader in(call.object());
-            auto title = in.optionalText("title", {.minLength = 0, .maxLength = 60}).value_or("");
-            std::optional<std::string> matterId;
-            if (call.object().contains("matterId") && !call.object()["matterId"].is_null()) matterId = in.text("matterId", kId);
+            auto title = in.optionalText(kTitleField, {.minLength = 0, .maxLength = 60}).value_or("");
+            auto matterId = in.optionalText({"matterId", "案件"}, kId);
             in.finish();
             return api::created(conversations.create(ownerOf(call), title, matterId));
         },
@@ -98,9 +85,9 @@ api::RouteTable routes(Conversations& conversations, RunManager& runs, DeadlineE
     add(op::ai_conversations_patch, [&](Call& call) {
         BodyReader in(call.object());
         ConversationChanges changes;
-        changes.title = in.optionalText("title", kTitle);
-        changes.status = in.choice("status", {"active", "archived"}, false);
-        changes.version = in.integer("version", 0, std::numeric_limits<std::int32_t>::max(), false);
+        changes.title = in.optionalText(kTitleField, kTitle);
+        changes.status = in.choice({"status", "对话状态"}, {"active", "archived"}, false);
+        changes.version = in.version();
         in.finish();
         return api::ok(conversations.patch(ownerOf(call), call.param("conversationId"), changes));
     });
@@ -110,8 +97,7 @@ api::RouteTable routes(Conversations& conversations, RunManager& runs, DeadlineE
     });
     add(op::ai_conversations_batchDelete, [&](Call& call) {
         BodyReader in(call.object());
-        auto ids = idList(call.object(), in, "ids", 100, true);
-        if (in.ok() && ids.empty()) in.problem("ids", "Array must contain at least 1 element(s)");
+        auto ids = idList(in, {"ids", "所选对话"}, 1, 100, true);
         in.finish();
         runs.abandon(conversations.remove(ownerOf(call), ids));
         return api::ok({{"deleted", ids.size()}});
@@ -129,10 +115,8 @@ api::RouteTable routes(Conversations& conversations, RunManager& runs, DeadlineE
             Question question;
             question.text = questionText(body);
             BodyReader in(body);
-            question.fileIds = idList(body, in, "fileIds", kAttachmentLimit, false);
-            if (body.contains("interruptRunId") && !body["interruptRunId"].is_null()) {
-                question.interruptRunId = in.text("interruptRunId", kId);
-            }
+            question.fileIds = idList(in, {"fileIds", "附件"}, 0, kAttachmentLimit, false);
+            question.interruptRunId = in.optionalText({"interruptRunId", "要打断的回答"}, kId);
             question.expectedContextVersion = contextVersion(in);
             in.finish();
             return api::created(runs.send(ownerOf(call), call.param("conversationId"), question));
@@ -152,34 +136,22 @@ api::RouteTable routes(Conversations& conversations, RunManager& runs, DeadlineE
         },
         "idempotencyKey");
     add(op::ai_conversations_eventsUrl, [&](Call& call) {
-        std::int64_t afterSeq = 0;
-        if (auto text = call.query("afterSeq"); text && !text->empty()) {
-            char* end = nullptr;
-            long long value = std::strtoll(text->c_str(), &end, 10);
-            if (*end != '\0' || value < 0 || text->size() > 18) throw ApiError::validation({{"afterSeq", "Invalid input: expected a position"}});
-            afterSeq = value;
-        }
+        api::QueryReader in(call);
+        auto afterSeq = in.integer({"afterSeq", "事件位置"}, 0, std::numeric_limits<std::int64_t>::max()).value_or(0);
+        in.finish();
         return runs.events(ownerOf(call), call.param("conversationId"), call.param("runId"), afterSeq);
     });
     add(op::ai_conversations_sourceExcerpts, [&](Call& call) {
         const auto& body = call.object();
         BodyReader in(body);
-        const auto& selections = body.contains("selections") ? body["selections"] : json();
-        if (!selections.is_array() || selections.empty() || selections.size() > 50) {
-            in.problem("selections", selections.is_array() && selections.size() > 50 ? "Array must contain at most 50 element(s)" : "Required");
-        } else {
-            static const json kEmpty = json::object();
-            for (std::size_t i = 0; i < selections.size(); ++i) {
-                BodyReader item(selections[i].is_object() ? selections[i] : kEmpty, "selections." + std::to_string(i) + ".");
-                item.text("messageId", kId);
-                auto start = item.integer("start", 0, 1000000);
-                auto end = item.integer("end", 0, 1000000);
-                if (start && end && *end < *start) item.problem("end", "Number must be greater than or equal to start");
-                if (!item.ok()) item.finish();
-            }
-        }
+        in.objectList({"selections", "选段"}, 1, 50, [](BodyReader& item, std::size_t) {
+            item.text({"messageId", "消息"}, kId);
+            auto start = item.integer({"start", "起始位置"}, 0, 1000000);
+            auto end = item.integer({"end", "结束位置"}, 0, 1000000);
+            if (start && end && *end < *start) item.problem("end", "「结束位置」不能小于「起始位置」");
+        }, true);
         in.finish();
-        return api::ok(conversations.excerpts(ownerOf(call), call.param("conversationId"), selections));
+        return api::ok(conversations.excerpts(ownerOf(call), call.param("conversationId"), body["selections"]));
     });
 
     // Practice helpers.

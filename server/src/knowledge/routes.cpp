@@ -21,11 +21,11 @@ api::RouteTable routes(std::shared_ptr<StatuteLibrary> library) {
 
     add(op::knowledge_search, [library](Call& call) {
         BodyReader in(call.object());
-        auto query = in.text("query", {.minLength = 1, .maxLength = 200});
-        auto limit = in.integer("limit", 1, 50, false).value_or(20);
+        auto query = in.text({"query", "检索词"}, {.minLength = 1, .maxLength = 200});
+        auto limit = in.integer({"limit", "条数"}, 1, 50, false).value_or(20);
         // The index answers by keywords; "hybrid" is accepted and answered that way, and the
         // answer says so in retrievalMode.
-        in.choice("mode", {"hybrid", "keyword"}, false);
+        in.choice({"mode", "检索方式"}, {"hybrid", "keyword"}, false);
         in.finish();
         auto found = library->search(*query, static_cast<std::size_t>(limit));
         json hits = json::array();
