@@ -11,6 +11,8 @@
 #include "api/router.hpp"
 #include "api/static_files.hpp"
 #include "calculators/routes.hpp"
+#include "feedback/feedback.hpp"
+#include "feedback/routes.hpp"
 #include "files/routes.hpp"
 #include "files/store.hpp"
 #include "iam/accounts.hpp"
@@ -55,6 +57,7 @@ const storage::Schema kSchemas[] = {
     materials::schema(),
     ai::schema(),
     intake::schema(),
+    feedback::schema(),
 };
 
 bool inMemory(const std::filesystem::path& dataDir) { return dataDir == ":memory:"; }
@@ -189,6 +192,7 @@ struct Service::Parts {
             materialPassages.checkAttachments(tenantId, matterId, fileIds);
         });
         router.add(ai::routes(conversations, runs, explainer));
+        router.add(feedback::routes(feedbackStore));
         // The assistant's word on a deadline, in the deadline explanation.
         procedure.procedure().setNarrator([this](const std::string& title, const std::vector<std::string>& lines,
                                                  const std::vector<std::pair<std::string, std::string>>& basis) {
@@ -218,6 +222,7 @@ struct Service::Parts {
     engine::EngineSettings aiSettings;
     ai::RunManager runs;
     ai::DeadlineExplainer explainer;
+    feedback::FeedbackStore feedbackStore{db};
     api::Router router;
     api::StaticFiles assets;
     matters::Module matters{db, referenceData, tenantSearch, router};
