@@ -104,7 +104,8 @@ json Accounts::requestCode(const std::string& email, const std::string& purpose)
     }
     return {{"verificationId", id},
             {"expiresAt", storage::isoFromMillis((now + settings_.codeSeconds) * 1000)},
-            {"resendAfterSeconds", settings_.codeResendSeconds}};
+            {"resendAfterSeconds", settings_.codeResendSeconds},
+            {"delivery", outbox_.delivery()}};
 }
 
 void Accounts::consumeCode(const std::string& verificationId, const std::string& email, const std::string& purpose,

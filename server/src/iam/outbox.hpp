@@ -19,12 +19,16 @@ class Outbox {
 public:
     virtual ~Outbox() = default;
     virtual void send(const OutgoingMail& mail) = 0;
+    // How codes reach the user, told to the client so it can say where to look: "email", or
+    // "console" (the terminal running the service).
+    virtual std::string delivery() const { return "email"; }
 };
 
 // Prints one line per mail on standard output, e.g. "[注册验证码] user@example.com: 123456".
 class ConsoleOutbox : public Outbox {
 public:
     void send(const OutgoingMail& mail) override;
+    std::string delivery() const override { return "console"; }
 
 private:
     std::mutex mutex_;

@@ -17,6 +17,8 @@ namespace tavio::testing {
 class RecordingOutbox : public iam::Outbox {
 public:
     void send(const iam::OutgoingMail& mail) override;
+    // It stands in for the console of the local service.
+    std::string delivery() const override { return "console"; }
     // The code of the newest mail of that kind to that address.
     std::optional<std::string> lastCode(const std::string& email, iam::OutgoingMail::Kind kind) const;
 
