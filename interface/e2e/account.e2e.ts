@@ -57,7 +57,7 @@ describe('account dialogs', () => {
     const change = page.getByRole('dialog', { name: '修改密码' });
     mark = env.server.mark();
     await change.getByRole('button', { name: '发送验证码' }).click();
-    await page.getByText('验证码已发送到登录邮箱').waitFor();
+    await change.getByText(/形如「\[密码验证码\] 邮箱: 123456」/).waitFor();
     const code = await env.server.codeFor('密码验证码', email, mark);
     await change.getByLabel('验证码').fill(code);
     await change.getByLabel('新密码（至少 8 位）').fill('second-password');

@@ -25,7 +25,8 @@ describe('sign-in screens in browser mode', () => {
 
     const mark = env.server.mark();
     await page.getByRole('button', { name: '发送验证码' }).click();
-    await page.getByText('验证码已发送，请查收邮件').waitFor();
+    // The local service prints the code instead of mailing it, and the page says where to look.
+    await page.getByText('本机服务不发送邮件：验证码已打印在运行本机服务（make run）的终端窗口里，形如「[注册验证码] 邮箱: 123456」').waitFor();
     const resend = page.getByRole('button', { name: /秒后重发$/ });
     // The exact second is checked by the unit test; here the countdown must have started from 60.
     const secondsLeft = Number((await resend.textContent())?.match(/^(\d+) 秒后重发$/)?.[1]);

@@ -63,14 +63,18 @@ RunManager::RunManager(storage::Database& db, Conversations& conversations,
     for (int i = 0; i < settings_.workers; ++i) workers_.emplace_back([this] { work(); });
 }
 
-RunManager::~RunManager() {
+RunManager::~RunManager() { stopWorkers(); }
+
+void RunManager::stopWorkers() {
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
         for (auto& [id, live] : live_) live->stop = true;
     }
     wake_.notify_all();
-    for (auto& worker : workers_) worker.join();
+    for (auto& worker : workers_) {
+        if (worker.joinable()) worker.join();
+    }
 }
 
 // ---- events ----

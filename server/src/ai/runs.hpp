@@ -79,6 +79,10 @@ public:
 
     const engine::Engine& engine() const { return *engine_; }
 
+    // Stops the runs in flight and joins the workers; their callbacks reach the matters and
+    // materials, so the service stops them before those are destroyed.
+    void stopWorkers();
+
 private:
     struct Live;
     class Sink;

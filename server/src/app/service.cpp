@@ -126,8 +126,12 @@ std::filesystem::path knowledgeFolder(const std::filesystem::path& dataDir) {
 }  // namespace
 
 struct Service::Parts {
-    // The file readers call into the materials, which are destroyed before the files.
-    ~Parts() { files.stopReading(); }
+    // Background workers call into parts destroyed before them: the file readers into the
+    // materials, the assistant's runs into the matters.
+    ~Parts() {
+        runs.stopWorkers();
+        files.stopReading();
+    }
 
     explicit Parts(const ServiceConfig& config)
         : dataDir(ownerOnlyFolder(config.dataDir)),

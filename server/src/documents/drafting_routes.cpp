@@ -2,12 +2,10 @@
 
 #include <limits>
 
-#include "api/api_error.hpp"
 #include "api/validation.hpp"
 
 namespace tavio::documents {
 
-using api::ApiError;
 using api::BodyReader;
 using api::Call;
 namespace op = api::op;
@@ -15,7 +13,8 @@ namespace op = api::op;
 namespace {
 constexpr std::int64_t kMaxVersion = std::numeric_limits<std::int32_t>::max();
 constexpr api::TextRule kInstruction{.minLength = 1, .maxLength = 2000};
-std::int64_t versionOf(BodyReader& in) { return in.integer("version", 0, kMaxVersion).value_or(0); }
+constexpr api::Field kInstructions{"instructions", "起草要求"};
+std::int64_t versionOf(BodyReader& in) { return in.integer(api::kVersionField, 0, kMaxVersion).value_or(0); }
 }  // namespace
 
 DraftingHooks draftingHooks(DraftingRuns& runs) {
@@ -35,7 +34,7 @@ api::RouteTable draftingRoutes(DraftingRuns& runs, DocumentStore& documents) {
     table.add(op::main_documents_redraft, [&](Call& call) {
         BodyReader in(call.object());
         auto version = versionOf(in);
-        auto instructions = in.optionalText("instructions", {.minLength = 0, .maxLength = 2000});
+        auto instructions = in.optionalText(kInstructions, {.minLength = 0, .maxLength = 2000, .multiline = true});
         in.finish();
         const auto& tenantId = call.tenant().tenantId;
         runs.start(tenantId, call.user().userId, call.param("documentId"), {version, std::nullopt, instructions});
@@ -44,7 +43,7 @@ api::RouteTable draftingRoutes(DraftingRuns& runs, DocumentStore& documents) {
     table.add(op::main_documents_revise, [&](Call& call) {
         BodyReader in(call.object());
         auto version = versionOf(in);
-        auto instruction = in.text("instruction", kInstruction);
+        auto instruction = in.text({"instruction", "修改要求"}, kInstruction);
         in.finish();
         const auto& tenantId = call.tenant().tenantId;
         runs.start(tenantId, call.user().userId, call.param("documentId"), {version, call.param("sectionKey"), instruction});
@@ -52,8 +51,8 @@ api::RouteTable draftingRoutes(DraftingRuns& runs, DocumentStore& documents) {
     });
     table.add(op::ai_documents_startRun, [&](Call& call) {
         BodyReader in(call.object());
-        auto version = in.integer("version", 0, kMaxVersion, false);
-        auto instructions = in.optionalText("instructions", {.minLength = 0, .maxLength = 2000});
+        auto version = in.integer(api::kVersionField, 0, kMaxVersion, false);
+        auto instructions = in.optionalText(kInstructions, {.minLength = 0, .maxLength = 2000, .multiline = true});
         in.finish();
         const auto& tenantId = call.tenant().tenantId;
         auto runId = runs.start(tenantId, call.user().userId, call.param("documentId"), {version, std::nullopt, instructions});
@@ -71,14 +70,9 @@ api::RouteTable draftingRoutes(DraftingRuns& runs, DocumentStore& documents) {
         return api::created(runs.get(tenantId, call.param("documentId"), runId));
     });
     table.add(op::ai_documents_eventsUrl, [&](Call& call) {
-        std::int64_t afterSeq = 0;
-        if (auto after = call.query("afterSeq")) {
-            try {
-                afterSeq = std::stoll(*after);
-            } catch (...) {
-                throw ApiError::validation({{"afterSeq", "「afterSeq」须为整数"}});
-            }
-        }
+        api::QueryReader in(call);
+        auto afterSeq = in.integer({"afterSeq", "事件位置"}, 0, std::numeric_limits<std::int64_t>::max()).value_or(0);
+        in.finish();
         return runs.events(call.tenant().tenantId, call.user().userId, call.param("documentId"), call.param("runId"), afterSeq);
     });
     return table;

@@ -19,10 +19,14 @@ namespace {
 constexpr api::TextRule kTitle{.minLength = 1, .maxLength = 120};
 constexpr api::TextRule kId{.minLength = 1, .maxLength = 80};
 constexpr api::TextRule kNote{.minLength = 0, .maxLength = 500};
-constexpr api::TextRule kInstruction{.minLength = 1, .maxLength = 2000};
+constexpr api::Field kTemplatePatch{"patch", "模板改动"};
+constexpr api::Field kIdempotencyKey{"idempotencyKey", "请求编号"};
+constexpr api::Field kInstructions{"instructions", "起草要求"};
 constexpr std::int64_t kMaxVersion = std::numeric_limits<std::int32_t>::max();
 
-std::int64_t versionOf(BodyReader& in) { return in.integer("version", 0, kMaxVersion).value_or(0); }
+std::int64_t versionOf(BodyReader& in) { return in.integer(api::kVersionField, 0, kMaxVersion).value_or(0); }
+
+const std::initializer_list<std::string_view> kStances{"claimant", "respondent", "applicant", "third-party", "neutral"};
 
 std::int64_t pathNumber(const Call& call, const char* name) {
     const auto& text = call.param(name);
@@ -36,13 +40,11 @@ std::int64_t pathNumber(const Call& call, const char* name) {
 }
 
 ContainerRef containerQuery(const Call& call) {
-    auto type = call.query("containerType").value_or("");
-    auto id = call.query("containerId").value_or("");
-    std::vector<api::FieldProblem> problems;
-    if (type != "matter" && type != "workspace") problems.push_back({"containerType", "「归属类型」须为 matter 或 workspace"});
-    if (id.empty()) problems.push_back({"containerId", "「归属」不能为空"});
-    if (!problems.empty()) throw ApiError::validation(problems);
-    return {type, id};
+    api::QueryReader in(call);
+    auto type = in.choice({"containerType", "归属类型"}, {"matter", "workspace"}, true);
+    auto id = in.text({"containerId", "归属"}, kId, true);
+    in.finish();
+    return {*type, *id};
 }
 
 std::vector<SectionChange> readSectionChanges(const json& body) {
@@ -56,7 +58,7 @@ std::vector<SectionChange> readSectionChanges(const json& body) {
         const auto& item = (*it)[i];
         const auto field = "sections." + std::to_string(i);
         if (!item.is_object() || !item.contains("key") || !item["key"].is_string()) {
-            problems.push_back({field + ".key", "每一节都要有「key」"});
+            problems.push_back({field + ".key", api::says::required("分节编号")});
             continue;
         }
         SectionChange change{item["key"].get<std::string>(), std::nullopt, std::nullopt};
@@ -92,27 +94,27 @@ api::RouteTable routes(DocumentStore& documents, TemplateCatalog& templates, Dra
     // The template library.
     table.add(op::main_documentTemplates_forms, [&](Call&) { return api::ok({{"entries", templates.library().forms()}}); });
     table.add(op::main_documentTemplates_list, [&](Call& call) {
-        TemplateFilter filter{call.query("form").value_or(""), call.query("stance").value_or(""), call.query("domain").value_or(""),
-                              call.query("keyword").value_or("")};
+        api::QueryReader in(call);
+        TemplateFilter filter{in.text({"form", "文书种类"}, kId).value_or(""), in.text({"stance", "立场"}, kId).value_or(""),
+                              in.text({"domain", "领域"}, kId).value_or(""),
+                              in.text({"keyword", "关键词"}, {.maxLength = 60}).value_or("")};
+        in.finish();
         return api::ok(templates.list(call.tenant().tenantId, filter, api::readPage(call, 100)));
     });
     table.add(op::main_documentTemplates_get, [&](Call& call) {
-        std::optional<int> version;
-        if (auto v = call.query("version")) {
-            try {
-                version = std::stoi(*v);
-            } catch (...) {
-                throw ApiError::validation({{"version", "「版本」须为整数"}});
-            }
-        }
-        return api::ok(templates.get(call.tenant().tenantId, call.param("templateId"), version));
+        api::QueryReader in(call);
+        auto version = in.integer({"version", "模板版本"}, 1, kMaxVersion);
+        in.finish();
+        std::optional<int> asked;
+        if (version) asked = static_cast<int>(*version);
+        return api::ok(templates.get(call.tenant().tenantId, call.param("templateId"), asked));
     });
     table.add(op::main_documentTemplates_resolve, [&](Call& call) {
         BodyReader in(call.object());
-        auto form = in.text("form", kId);
-        auto stance = in.choice("stance", {"claimant", "respondent", "applicant", "third-party", "neutral"});
-        auto causeCode = in.optionalText("causeCode", {.minLength = 0, .maxLength = 40});
-        in.optionalText("caseType", {.minLength = 0, .maxLength = 40});
+        auto form = in.text({"form", "文书种类"}, kId);
+        auto stance = in.choice({"stance", "立场"}, kStances);
+        auto causeCode = in.optionalText({"causeCode", "案由"}, {.minLength = 0, .maxLength = 40});
+        in.optionalText({"caseType", "案件类型"}, {.minLength = 0, .maxLength = 40});
         in.finish();
         auto found = templates.resolve(call.tenant().tenantId, *form, *stance, causeCode.value_or(""));
         if (!found) throw ApiError::notFound("没有匹配的模板");
@@ -128,11 +130,12 @@ api::RouteTable routes(DocumentStore& documents, TemplateCatalog& templates, Dra
     });
     table.add(op::main_tenantTemplates_create, {.idempotencyMember = "idempotencyKey"}, [&](Call& call) {
         BodyReader in(call.object());
-        auto base = in.text("baseTemplateId", kId);
-        auto name = in.text("name", {.minLength = 1, .maxLength = 60});
+        auto base = in.text({"baseTemplateId", "基础模板"}, kId);
+        auto name = in.text({"name", "模板名称"}, {.minLength = 1, .maxLength = 60});
+        // The changes are checked against the base template by the catalog.
+        in.object(kTemplatePatch, [](BodyReader&) {});
         json patch = call.object().value("patch", json::object());
-        if (!patch.is_object()) in.problem("patch", "「patch」须为 JSON 对象");
-        in.optionalText("idempotencyKey", kId);
+        in.optionalText(kIdempotencyKey, kId);
         in.finish();
         return api::created(templates.createTenant(call.tenant().tenantId, *base, *name, patch));
     });
@@ -140,11 +143,8 @@ api::RouteTable routes(DocumentStore& documents, TemplateCatalog& templates, Dra
         BodyReader in(call.object());
         auto version = versionOf(in);
         TenantTemplateChange change;
-        change.name = in.optionalText("name", {.minLength = 1, .maxLength = 60});
-        if (call.object().contains("patch")) {
-            if (!call.object()["patch"].is_object()) in.problem("patch", "「patch」须为 JSON 对象");
-            else change.patch = call.object()["patch"];
-        }
+        change.name = in.optionalText({"name", "模板名称"}, {.minLength = 1, .maxLength = 60});
+        if (in.object(kTemplatePatch, [](BodyReader&) {})) change.patch = call.object()["patch"];
         in.finish();
         return api::ok(templates.updateTenant(call.tenant().tenantId, call.param("templateId"), version, change));
     });
@@ -172,29 +172,22 @@ api::RouteTable routes(DocumentStore& documents, TemplateCatalog& templates, Dra
     table.add(op::main_documents_create, {.idempotencyMember = "idempotencyKey"}, [&, hooks](Call& call) {
         BodyReader in(call.object());
         NewDocument request;
-        request.container.type = in.choice("containerType", {"matter", "workspace"}).value_or("");
-        request.container.id = in.text("containerId", kId).value_or("");
-        request.form = in.text("form", kId).value_or("");
-        request.stance = in.choice("stance", {"claimant", "respondent", "applicant", "third-party", "neutral"}).value_or("");
-        request.templateId = in.optionalText("templateId", kId);
-        request.title = in.optionalText("title", kTitle);
-        request.causeCode = in.optionalText("causeCode", {.minLength = 0, .maxLength = 40});
-        request.renderMode = in.choice("renderMode", {"elements", "narrative"}, false);
-        if (call.object().contains("partyIds") && !call.object()["partyIds"].is_array()) in.problem("partyIds", "「当事人」须为列表");
+        request.container.type = in.choice({"containerType", "归属类型"}, {"matter", "workspace"}).value_or("");
+        request.container.id = in.text({"containerId", "归属"}, kId).value_or("");
+        request.form = in.text({"form", "文书种类"}, kId).value_or("");
+        request.stance = in.choice({"stance", "立场"}, kStances).value_or("");
+        request.templateId = in.optionalText({"templateId", "模板"}, kId);
+        request.title = in.optionalText({"title", "标题"}, kTitle);
+        request.causeCode = in.optionalText({"causeCode", "案由"}, {.minLength = 0, .maxLength = 40});
+        request.renderMode = in.choice({"renderMode", "呈现方式"}, {"elements", "narrative"}, false);
+        in.textList({"partyIds", "当事人"}, 0, 200, kId, false);
         std::string draftMode = "ai";
         std::optional<std::string> instructions;
-        if (call.object().contains("draft")) {
-            const auto& draft = call.object()["draft"];
-            if (!draft.is_object()) {
-                in.problem("draft", "「起草方式」格式不正确");
-            } else {
-                BodyReader d(draft, "draft.");
-                draftMode = d.choice("mode", {"ai", "empty"}, false).value_or("ai");
-                instructions = d.optionalText("instructions", {.minLength = 0, .maxLength = 2000});
-                d.finish();
-            }
-        }
-        in.optionalText("idempotencyKey", kId);
+        in.object({"draft", "起草方式"}, [&](BodyReader& d) {
+            draftMode = d.choice({"mode", "起草方式"}, {"ai", "empty"}, false).value_or("ai");
+            instructions = d.optionalText(kInstructions, {.minLength = 0, .maxLength = 2000, .multiline = true});
+        });
+        in.optionalText(kIdempotencyKey, kId);
         in.finish();
         const auto& tenantId = call.tenant().tenantId;
         auto view = documents.create(tenantId, call.user().userId, request);
@@ -209,7 +202,7 @@ api::RouteTable routes(DocumentStore& documents, TemplateCatalog& templates, Dra
     });
     table.add(op::main_documents_patch, [&](Call& call) {
         BodyReader in(call.object());
-        auto title = in.text("title", kTitle);
+        auto title = in.text({"title", "标题"}, kTitle);
         auto version = versionOf(in);
         in.finish();
         return api::ok(documents.rename(call.tenant().tenantId, call.param("documentId"), version, *title));
@@ -222,7 +215,7 @@ api::RouteTable routes(DocumentStore& documents, TemplateCatalog& templates, Dra
     table.add(op::main_documents_patchSections, [&, hooks](Call& call) {
         BodyReader in(call.object());
         auto version = versionOf(in);
-        auto summary = in.optionalText("changeSummary", kNote);
+        auto summary = in.optionalText({"changeSummary", "修改说明"}, kNote);
         in.finish();
         auto changes = readSectionChanges(call.object());
         if (hooks->requireIdle) hooks->requireIdle(call.tenant().tenantId, call.param("documentId"));
@@ -231,16 +224,16 @@ api::RouteTable routes(DocumentStore& documents, TemplateCatalog& templates, Dra
     table.add(op::main_documents_convert, [&](Call& call) {
         BodyReader in(call.object());
         auto version = versionOf(in);
-        auto to = in.choice("to", {"elements", "narrative"});
-        auto acknowledge = in.boolean("acknowledgeLoss", false);
+        auto to = in.choice({"to", "转换为"}, {"elements", "narrative"});
+        auto acknowledge = in.boolean({"acknowledgeLoss", "确认接受内容损失"}, false);
         in.finish();
         return api::ok(documents.convert(call.tenant().tenantId, call.param("documentId"), version, *to, acknowledge.value_or(false)));
     });
     table.add(op::main_documents_changeStatus, [&](Call& call) {
         BodyReader in(call.object());
         auto version = versionOf(in);
-        auto status = in.choice("status", {"draft", "reviewing", "approved", "issued"});
-        auto note = in.optionalText("note", kNote);
+        auto status = in.choice({"status", "状态"}, {"draft", "reviewing", "approved", "issued"});
+        auto note = in.optionalText({"note", "备注"}, {.maxLength = 500, .multiline = true});
         in.finish();
         return api::ok(documents.changeStatus(call.tenant().tenantId, call.param("documentId"), version, *status, note));
     });

@@ -58,145 +58,68 @@ const json* eventType(const json& track, const std::string& code) {
 }
 
 std::int64_t readVersion(api::BodyReader& reader) {
-    return reader.integer("version", 1, std::numeric_limits<std::int64_t>::max()).value_or(0);
-}
-
-// The problems a reader of one list item found, carried into the body's reader (their
-// fields are already named with the item's position).
-void carryProblems(api::BodyReader& into, const api::BodyReader& item) {
-    try {
-        item.finish();
-    } catch (const ApiError& e) {
-        for (const auto& d : e.body().value("details", json::array())) {
-            into.problem(d["field"].get<std::string>(), d["message"].get<std::string>());
-        }
-    }
-}
-
-// A list of texts, each checked against `maxLength`; problems named by position.
-json readTexts(api::BodyReader& reader, const json& value, const std::string& name, std::size_t maxLength) {
-    json out = json::array();
-    if (value.is_null()) return out;
-    if (!value.is_array()) {
-        reader.problem(name, "应为列表");
-        return out;
-    }
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        if (!value[i].is_string() || api::characterCount(value[i].get<std::string>()) > maxLength) {
-            reader.problem(name + "." + std::to_string(i), "应为不超过 " + std::to_string(maxLength) + " 字的文字");
-        } else {
-            out.push_back(value[i]);
-        }
-    }
-    return out;
+    return reader.integer(api::kVersionField, 1, std::numeric_limits<std::int64_t>::max()).value_or(0);
 }
 
 // The candidates of a patch, in their stored shape.
 json readCandidates(api::BodyReader& reader, const json& body) {
     json out = json::array();
-    auto it = body.find("candidates");
-    if (it == body.end() || !it->is_array()) {
-        reader.problem("candidates", "请提供候选事件列表");
-        return out;
-    }
-    if (it->size() > kMaxCandidates) reader.problem("candidates", "候选事件不能超过 200 条");
     std::set<std::string> keys;
-    for (std::size_t i = 0; i < it->size() && i < kMaxCandidates; ++i) {
-        const json& item = (*it)[i];
-        std::string prefix = "candidates." + std::to_string(i);
-        if (!item.is_object()) {
-            reader.problem(prefix, "候选事件应为对象");
-            continue;
-        }
-        api::BodyReader one(item, prefix + ".");
-        auto key = one.text("itemKey", {.minLength = 1, .maxLength = 40});
-        if (key && !keys.insert(*key).second) one.problem("itemKey", "候选编号重复");
-        auto code = one.optionalText("eventCode", {.maxLength = 100});
-        auto date = one.optionalText("occurredAt", {.maxLength = 10});
+    reader.objectList({"candidates", "候选事件"}, 0, kMaxCandidates, [&](api::BodyReader& one, std::size_t i) {
+        auto key = one.text({"itemKey", "候选编号"}, {.minLength = 1, .maxLength = 40});
+        if (key && !keys.insert(*key).second) one.problem("itemKey", "「候选编号」重复");
+        auto code = one.optionalText({"eventCode", "事件类型"}, {.maxLength = 100});
+        auto date = one.optionalText({"occurredAt", "发生日期"}, {.maxLength = 10});
+        // An empty date is a candidate still missing its day, not a wrong one.
         if (date && !date->empty() && !procedure::parseDate(*date)) {
-            one.problem("occurredAt", "发生日期不是有效日期（1900—2100 年的 YYYY-MM-DD）");
+            one.problem("occurredAt", api::says::notDate("发生日期"));
         }
-        json payload = item.value("payload", json::object());
-        if (payload.is_null()) payload = json::object();
-        if (!payload.is_object()) one.problem("payload", "事件内容应为对象");
+        // The payload is checked against its event type when the draft is previewed.
+        one.object({"payload", "事件内容"}, [](api::BodyReader&) {});
         json evidence = json::array();
-        json given = item.value("evidence", json::array());
-        if (!given.is_array()) {
-            one.problem("evidence", "原文依据应为列表");
-        } else {
-            for (std::size_t e = 0; e < given.size(); ++e) {
-                const json& quote = given[e].is_object() ? given[e].value("quote", json()) : json();
-                if (!quote.is_string() || api::characterCount(quote.get<std::string>()) > 2000) {
-                    one.problem("evidence." + std::to_string(e) + ".quote", "原文依据应为不超过 2000 字的文字");
-                } else {
-                    evidence.push_back({{"quote", quote}});
-                }
-            }
-        }
-        json issues = readTexts(one, item.value("issues", json::array()), "issues", 500);
-        if (!one.ok()) {
-            carryProblems(reader, one);
-            continue;
-        }
+        one.objectList({"evidence", "原文依据"}, 0, 50, [&evidence](api::BodyReader& quoted, std::size_t) {
+            auto quote = quoted.text({"quote", "原文依据"}, {.maxLength = 2000, .trim = false, .multiline = true});
+            if (quote) evidence.push_back({{"quote", *quote}});
+        });
+        auto issues = one.textList({"issues", "存疑之处"}, 0, 50, {.maxLength = 500, .multiline = true}, false);
+        if (!one.ok()) return;
+        const json& item = body["candidates"][i];
+        json payload = item.contains("payload") && item["payload"].is_object() ? item["payload"] : json::object();
         out.push_back({{"itemKey", *key},
                        {"eventCode", code.value_or("")},
                        {"occurredAt", date && !date->empty() ? json(*date) : json(nullptr)},
-                       {"payload", payload.is_object() ? payload : json::object()},
+                       {"payload", payload},
                        {"evidence", evidence},
-                       {"issues", issues}});
-    }
+                       {"issues", issues.value_or(std::vector<std::string>{})}});
+    }, true);
     return out;
 }
 
-json readParties(api::BodyReader& reader, const json& value) {
+json readParties(api::BodyReader& reader) {
     json out = json::array();
-    if (!value.is_array()) {
-        reader.problem("parties", "当事人应为列表");
-        return out;
-    }
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        std::string prefix = "parties." + std::to_string(i);
-        if (!value[i].is_object()) {
-            reader.problem(prefix, "当事人应为对象");
-            continue;
+    reader.objectList({"parties", "当事人"}, 0, kMaxCandidates, [&out](api::BodyReader& one, std::size_t) {
+        auto name = one.text({"name", "当事人姓名或名称"}, {.minLength = 1, .maxLength = 200});
+        auto role = one.choice({"role", "诉讼地位"}, matters::kPartyRoles);
+        auto side = one.choice({"side", "立场"}, matters::kSides);
+        auto entityType = one.choice({"entityType", "主体类型"}, matters::kEntityTypes);
+        if (name && role && side && entityType) {
+            out.push_back({{"name", *name}, {"role", *role}, {"side", *side}, {"entityType", *entityType}});
         }
-        api::BodyReader one(value[i], prefix + ".");
-        auto name = one.text("name", {.minLength = 1, .maxLength = 200});
-        auto role = one.choice("role", matters::kPartyRoles);
-        auto side = one.choice("side", matters::kSides);
-        auto entityType = one.choice("entityType", matters::kEntityTypes);
-        if (!one.ok()) {
-            reader.problem(prefix, "当事人的姓名、身份、立场或类型有误");
-            continue;
-        }
-        out.push_back({{"name", *name}, {"role", *role}, {"side", *side}, {"entityType", *entityType}});
-    }
+    });
     return out;
 }
 
-json readFacts(api::BodyReader& reader, const json& value) {
+json readFacts(api::BodyReader& reader) {
     json out = json::array();
-    if (!value.is_array()) {
-        reader.problem("facts", "案情要点应为列表");
-        return out;
-    }
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        std::string prefix = "facts." + std::to_string(i);
-        if (!value[i].is_object()) {
-            reader.problem(prefix, "案情要点应为对象");
-            continue;
+    reader.objectList({"facts", "案情要点"}, 0, kMaxCandidates, [&out](api::BodyReader& one, std::size_t) {
+        auto key = one.text({"key", "要点编号"}, {.minLength = 1, .maxLength = 40});
+        auto label = one.text({"label", "要点名称"}, {.minLength = 1, .maxLength = 100});
+        auto text = one.text({"value", "要点内容"}, {.minLength = 1, .maxLength = 2000, .multiline = true});
+        auto quote = one.optionalText({"quote", "原文依据"}, {.maxLength = 2000, .multiline = true});
+        if (key && label && text) {
+            out.push_back({{"key", *key}, {"label", *label}, {"value", *text}, {"quote", quote ? json(*quote) : json(nullptr)}});
         }
-        api::BodyReader one(value[i], prefix + ".");
-        auto key = one.text("key", {.minLength = 1, .maxLength = 40});
-        auto label = one.text("label", {.minLength = 1, .maxLength = 100});
-        auto text = one.text("value", {.minLength = 1, .maxLength = 2000});
-        if (!one.ok()) {
-            reader.problem(prefix, "案情要点的名称或内容有误");
-            continue;
-        }
-        json quote = value[i].value("quote", json());
-        out.push_back({{"key", *key}, {"label", *label}, {"value", *text}, {"quote", quote.is_string() ? quote : json(nullptr)}});
-    }
+    });
     return out;
 }
 
@@ -285,7 +208,7 @@ json IntakeDrafts::insert(const std::string& tenantId, const std::string& matter
 json IntakeDrafts::create(const std::string& tenantId, const std::string& matterId, const std::string& userId, const json& body) {
     api::BodyReader reader(body);
     auto text = readSourceText(reader, body, "sourceText");
-    auto sourceType = reader.choice("sourceType", {"manual", "file", "recording"}, false);
+    auto sourceType = reader.choice({"sourceType", "来源"}, {"manual", "file", "recording"}, false);
     reader.finish();
     return insert(tenantId, matterId, userId, sourceType.value_or("manual"), *text, nullptr);
 }
@@ -293,8 +216,8 @@ json IntakeDrafts::create(const std::string& tenantId, const std::string& matter
 json IntakeDrafts::fromChat(const std::string& tenantId, const std::string& matterId, const std::string& userId,
                             const json& body) {
     api::BodyReader reader(body);
-    auto conversationId = reader.text("conversationId", {.minLength = 1, .maxLength = 100});
-    reader.optionalText("idempotencyKey", {.maxLength = 100});
+    auto conversationId = reader.text({"conversationId", "对话"}, {.minLength = 1, .maxLength = 100});
+    reader.optionalText({"idempotencyKey", "请求编号"}, {.maxLength = 100});
     json selections = body.value("selections", json::array());
     if (!selections.is_array() || selections.size() > 100) {
         reader.problem("selections", "选中的对话内容应为不超过 100 段的列表");
@@ -303,9 +226,9 @@ json IntakeDrafts::fromChat(const std::string& tenantId, const std::string& matt
     for (std::size_t i = 0; i < selections.size(); ++i) {
         const json item = selections[i].is_object() ? selections[i] : json::object();
         api::BodyReader one(item, "selections." + std::to_string(i) + ".");
-        one.text("messageId", {.minLength = 1, .maxLength = 100});
-        auto start = one.integer("start", 0, 1000000);
-        auto end = one.integer("end", 1, 1000000);
+        one.text({"messageId", "消息"}, {.minLength = 1, .maxLength = 100});
+        auto start = one.integer({"start", "起始位置"}, 0, 1000000);
+        auto end = one.integer({"end", "结束位置"}, 1, 1000000);
         if (!one.ok() || (start && end && *end <= *start)) {
             reader.problem("selections." + std::to_string(i), "选中的对话片段有误（需要消息和起止位置）");
         }
@@ -373,8 +296,8 @@ json IntakeDrafts::patch(const std::string& tenantId, const std::string& matterI
     auto version = readVersion(reader);
     auto candidates = readCandidates(reader, body);
     std::optional<json> parties, facts;
-    if (body.contains("parties")) parties = readParties(reader, body["parties"]);
-    if (body.contains("facts")) facts = readFacts(reader, body["facts"]);
+    if (body.contains("parties")) parties = readParties(reader);
+    if (body.contains("facts")) facts = readFacts(reader);
     reader.finish();
     auto db = db_.lock();
     directory_.require(tenantId, matterId);
@@ -467,7 +390,7 @@ json IntakeDrafts::confirm(const std::string& tenantId, const std::string& matte
                            const api::Principal& user, const json& body) {
     api::BodyReader reader(body);
     auto version = readVersion(reader);
-    auto token = reader.text("previewToken", {.minLength = 1, .maxLength = 100});
+    auto token = reader.text({"previewToken", "预览凭据"}, {.minLength = 1, .maxLength = 100});
     reader.finish();
     auto db = db_.lock();
     auto matter = directory_.require(tenantId, matterId);
