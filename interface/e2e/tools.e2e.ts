@@ -68,7 +68,7 @@ describe('tools', () => {
     await page.getByLabel('定残时年龄（周岁）', { exact: true }).fill('40');
     await page.getByLabel('伤残等级（1—10 级）', { exact: true }).fill('11');
     await compute.click();
-    await expect.poll(() => problem.textContent()).toBe('「伤残赔偿 · 伤残等级（1—10 级）」不能大于 10：有字段太大');
+    await expect.poll(() => problem.textContent()).toBe('「伤残赔偿 · 伤残等级（1—10 级）」不能大于 10');
 
     await page.getByLabel('伤残等级（1—10 级）', { exact: true }).fill('10');
     await compute.click();

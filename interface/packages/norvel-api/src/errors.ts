@@ -151,7 +151,8 @@ const NETWORK_FAILURE_PATTERNS = [
 export function errorText(error: unknown, fallback: string): string {
   if (error instanceof ApiError) {
     if (error.code === 'VALIDATION_FAILED') {
-      const pieces = validationPieces(error);
+      // A service that words its summary as its only item is not made to say it twice.
+      const pieces = validationPieces(error).filter((piece) => piece !== error.message);
       if (pieces.length > 0) return `${error.message}：${pieces.join('，')}`;
     }
     return error.message;
