@@ -38,6 +38,7 @@
 #include "resources/embedded.hpp"
 #include "search/routes.hpp"
 #include "storage/database.hpp"
+#include "storage/folder_lock.hpp"
 #include "storage/ids.hpp"
 #include "storage/migrations.hpp"
 
@@ -69,6 +70,11 @@ std::filesystem::path ownerOnlyFolder(const std::filesystem::path& dataDir) {
         std::filesystem::permissions(dataDir, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
     }
     return dataDir;
+}
+
+// A second service on the same folder is refused before it opens anything in it.
+std::unique_ptr<storage::FolderLock> lockFolder(const std::filesystem::path& dataDir) {
+    return inMemory(dataDir) ? nullptr : std::make_unique<storage::FolderLock>(dataDir);
 }
 
 std::string databasePath(const std::filesystem::path& dataDir) {
@@ -135,6 +141,7 @@ struct Service::Parts {
 
     explicit Parts(const ServiceConfig& config)
         : dataDir(ownerOnlyFolder(config.dataDir)),
+          folderLock(lockFolder(dataDir)),
           db(databasePath(dataDir), kSchemas),
           idempotency(db),
           outbox(config.outbox ? *config.outbox : consoleOutbox),
@@ -209,6 +216,7 @@ struct Service::Parts {
     }
 
     std::filesystem::path dataDir;
+    std::unique_ptr<storage::FolderLock> folderLock;
     storage::Database db;
     api::IdempotencyStore idempotency;
     iam::ConsoleOutbox consoleOutbox;

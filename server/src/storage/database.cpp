@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "storage/migrations.hpp"
@@ -34,54 +35,22 @@ void createOwnerOnly(const std::string& path) {
 }
 }  // namespace
 
-Database::Database(const std::string& path, std::span<const Schema> schemas) {
-    bool inMemory = path == ":memory:";
-    if (!inMemory) createOwnerOnly(path);
-    int rc = sqlite3_open_v2(path.c_str(), &db_,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+Handle::Handle(const std::string& path, int flags) {
+    int rc = sqlite3_open_v2(path.c_str(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
         sqlite3_close(db_);
-        db_ = nullptr;
         throw StorageError("cannot open database " + path + ": " + message);
     }
     sqlite3_busy_timeout(db_, 5000);
-    try {
-        auto db = lock();
-        db.exec("PRAGMA foreign_keys = ON");
-        if (!inMemory) {
-            // The service is the only process that opens its store: holding the lock for the
-            // whole run spares a file-lock system call on every read, and keeps a second
-            // server from writing the same file.
-            db.exec("PRAGMA locking_mode = EXCLUSIVE");
-            db.exec("PRAGMA journal_mode = WAL");
-            db.exec("PRAGMA synchronous = NORMAL");
-            db.exec("BEGIN EXCLUSIVE; COMMIT");
-        }
-    } catch (const StorageError&) {
-        bool busy = sqlite3_errcode(db_) == SQLITE_BUSY;
-        sqlite3_close(db_);
-        db_ = nullptr;
-        if (busy) throw StorageError("数据库正被另一个 tavio-server 使用：" + path);
-        throw;
-    }
-    try {
-        migrate(*this, schemas);
-    } catch (...) {
-        for (auto& [sql, stmt] : cache_) sqlite3_finalize(stmt);
-        sqlite3_close(db_);
-        throw;
-    }
 }
 
-Database::~Database() {
+Handle::~Handle() {
     for (auto& [sql, stmt] : cache_) sqlite3_finalize(stmt);
     sqlite3_close(db_);
 }
 
-Connection Database::lock() { return Connection(*this); }
-
-sqlite3_stmt* Database::prepared(std::string_view sql) {
+sqlite3_stmt* Handle::prepared(std::string_view sql) {
     auto found = cache_.find(std::string(sql));
     if (found != cache_.end()) return found->second;
     sqlite3_stmt* stmt = nullptr;
@@ -93,23 +62,116 @@ sqlite3_stmt* Database::prepared(std::string_view sql) {
     return stmt;
 }
 
-Query Connection::query(std::string_view sql) { return Query(*db_, db_->prepared(sql)); }
-
-void Connection::exec(std::string_view sql) {
+void Handle::exec(std::string_view sql) {
     std::string text(sql);
     char* error = nullptr;
-    if (sqlite3_exec(db_->db_, text.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+    if (sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
         std::string message = "SQL failed: " + std::string(error ? error : "unknown error");
         sqlite3_free(error);
-        if (diskFull(db_->db_)) throw StorageFull(message);
+        if (diskFull(db_)) throw StorageFull(message);
         throw StorageError(message);
     }
 }
 
-Transaction Connection::transaction() { return Transaction(*this, sqlite3_get_autocommit(db_->db_) == 0); }
+Database::Database(const std::string& path, std::span<const Schema> schemas, int readers) {
+    bool inMemory = path == ":memory:";
+    if (!inMemory) createOwnerOnly(path);
+    writer_ = std::make_unique<Handle>(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    writer_->exec("PRAGMA foreign_keys = ON");
+    if (!inMemory) {
+        // Readers see the last commit while the writer works; a commit is durable once the
+        // log is written (a power cut may lose the last ones, never corrupt the file).
+        writer_->exec("PRAGMA journal_mode = WAL");
+        writer_->exec("PRAGMA synchronous = NORMAL");
+    }
+    migrate(*this, schemas);
+    if (inMemory) return;
+    readers_.resize(static_cast<std::size_t>(std::max(readers, 0)));
+    for (auto& reader : readers_) reader.handle = std::make_unique<Handle>(path, SQLITE_OPEN_READONLY);
+}
 
-std::int64_t Connection::changes() const { return sqlite3_changes64(db_->db_); }
-std::int64_t Connection::lastInsertRowId() const { return sqlite3_last_insert_rowid(db_->db_); }
+Database::~Database() = default;
+
+Connection Database::lock() {
+    writerMutex_.lock();
+    if (writerDepth_++ == 0) writerHolder_.store(std::this_thread::get_id());
+    return Connection(*this, *writer_, nullptr);
+}
+
+void Database::releaseWriter() {
+    if (--writerDepth_ == 0) writerHolder_.store(std::thread::id());
+    writerMutex_.unlock();
+}
+
+Connection Database::read() {
+    auto self = std::this_thread::get_id();
+    if (readers_.empty() || writerHolder_.load() == self) return lock();
+    Reader* lent = nullptr;
+    {
+        std::unique_lock guard(readersMutex_);
+        for (auto& reader : readers_) {
+            if (reader.holder == self) {
+                ++reader.depth;
+                return Connection(*this, *reader.handle, &reader);
+            }
+        }
+        readerFree_.wait(guard, [&] {
+            for (auto& reader : readers_) {
+                if (reader.holder == std::thread::id()) {
+                    lent = &reader;
+                    return true;
+                }
+            }
+            return false;
+        });
+        lent->holder = self;
+        lent->depth = 1;
+    }
+    // One snapshot for the whole loan: a count and its page agree with each other.
+    Connection connection(*this, *lent->handle, lent);
+    connection.query("BEGIN").run();
+    return connection;
+}
+
+void Database::releaseReader(Reader& reader) {
+    {
+        std::lock_guard guard(readersMutex_);
+        if (--reader.depth > 0) return;
+    }
+    // Ends the read transaction; it cannot fail in a way that leaves a write behind.
+    if (!sqlite3_get_autocommit(reader.handle->raw())) {
+        sqlite3_stmt* rollback = reader.handle->prepared("ROLLBACK");
+        sqlite3_step(rollback);
+        sqlite3_reset(rollback);
+    }
+    {
+        std::lock_guard guard(readersMutex_);
+        reader.holder = std::thread::id();
+    }
+    readerFree_.notify_one();
+}
+
+Connection::~Connection() {
+    if (!db_) return;
+    if (reader_) db_->releaseReader(*reader_);
+    else db_->releaseWriter();
+}
+
+Connection::Connection(Connection&& other) noexcept : db_(other.db_), handle_(other.handle_), reader_(other.reader_) {
+    other.db_ = nullptr;
+}
+
+Query Connection::query(std::string_view sql) { return Query(*handle_, handle_->prepared(sql)); }
+
+void Connection::exec(std::string_view sql) { handle_->exec(sql); }
+
+Transaction Connection::transaction() {
+    if (reader_) throw std::logic_error("a transaction asked of a read connection");
+    return Transaction(*this, sqlite3_get_autocommit(handle_->raw()) == 0);
+}
+
+std::int64_t Connection::changes() const { return sqlite3_changes64(handle_->raw()); }
+std::int64_t Connection::lastInsertRowId() const { return sqlite3_last_insert_rowid(handle_->raw()); }
 
 Query::~Query() {
     if (stmt_) {
@@ -119,7 +181,7 @@ Query::~Query() {
 }
 
 void Query::check(int rc) const {
-    if (rc != SQLITE_OK) fail(db_->db_, "bind");
+    if (rc != SQLITE_OK) fail(db_->raw(), "bind");
 }
 
 Query& Query::bind(int index, std::string_view text) {
@@ -149,7 +211,7 @@ bool Query::next() {
     int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
-    fail(db_->db_, "step");
+    fail(db_->raw(), "step");
 }
 
 void Query::run() {

@@ -1,22 +1,34 @@
 #pragma once
-// One SQLite connection shared by the service. The connection is reached only through the
-// handle that lock() gives, so no statement runs without the lock; every statement is
-// parameterised, and statements are cached by their SQL text so the hot paths (token
-// lookup, paged lists) do not re-prepare on every request.
+// The service's SQLite store: one writer connection and a small pool of read-only ones (the
+// file is in WAL mode, so readers never wait for the writer nor for one another). The writer
+// is reached only through the handle that lock() gives, so no write runs without its lock;
+// read() lends a reader that sees one committed state of the store for as long as it is held,
+// never a half-applied transaction. Every statement is parameterised, and statements are
+// cached per connection by their SQL text so the hot paths (token lookup, paged lists) do not
+// re-prepare on every request.
 //
 //   auto db = database.lock();              // held until `db` goes out of scope
 //   auto tx = db.transaction();             // nests as a savepoint inside another one
 //   db.query("UPDATE ... WHERE id = ?").with(id).run();
 //   tx.commit();
+//
+//   auto db = database.read();              // a thread holding lock() reads through the
+//   auto q = db.query("SELECT ...");        // writer instead, so it sees its own changes
+//                                           // and never waits for a reader
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -42,42 +54,76 @@ class Connection;
 class Query;
 class Transaction;
 
+// One open SQLite connection with its cache of prepared statements.
+class Handle {
+public:
+    Handle(const std::string& path, int flags);
+    ~Handle();
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+
+    sqlite3_stmt* prepared(std::string_view sql);
+    void exec(std::string_view sql);
+    sqlite3* raw() const { return db_; }
+
+private:
+    sqlite3* db_ = nullptr;
+    std::unordered_map<std::string, sqlite3_stmt*> cache_;
+};
+
 class Database {
 public:
-    // Opens (and creates) the database file; ":memory:" gives a private in-memory store.
-    // Then brings each schema up to date, in the order given.
-    explicit Database(const std::string& path, std::span<const Schema> schemas = {});
+    // Opens (and creates) the database file; ":memory:" gives a private in-memory store, which
+    // has no readers of its own: read() then lends the writer. Brings each schema up to date,
+    // in the order given, before any reader opens.
+    explicit Database(const std::string& path, std::span<const Schema> schemas = {}, int readers = 4);
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
-    // The connection, held for the whole unit of work. Taking it again on the same thread
-    // (a helper called by a holder) is allowed.
+    // The writer, held for the whole unit of work. Taking it again on the same thread (a
+    // helper called by a holder) is allowed.
     [[nodiscard]] Connection lock();
+    // A reader for a unit of work that only reads. Taken again on the same thread, it is the
+    // same reader (same snapshot); on a thread that holds lock(), it is the writer.
+    [[nodiscard]] Connection read();
 
 private:
     friend class Connection;
-    friend class Query;
-    sqlite3_stmt* prepared(std::string_view sql);
+    struct Reader {
+        std::unique_ptr<Handle> handle;
+        std::thread::id holder;
+        int depth = 0;
+    };
+    void releaseWriter();
+    void releaseReader(Reader& reader);
 
-    sqlite3* db_ = nullptr;
-    std::recursive_mutex mutex_;
-    std::unordered_map<std::string, sqlite3_stmt*> cache_;
+    std::unique_ptr<Handle> writer_;
+    std::recursive_mutex writerMutex_;
+    std::atomic<std::thread::id> writerHolder_{};
+    int writerDepth_ = 0;  // touched only by the holder
+
+    std::vector<Reader> readers_;
+    std::mutex readersMutex_;
+    std::condition_variable readerFree_;
 };
 
-// The connection while its lock is held: the only way to run statements.
+// A connection while it is held (the writer under its lock, or a lent reader): the only way to
+// run statements. Gives the connection back when it goes out of scope.
 class Connection {
 public:
+    ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
-    Connection(Connection&&) = default;
+    Connection(Connection&& other) noexcept;
+    Connection& operator=(Connection&&) = delete;
 
     // A cached prepared statement.
     Query query(std::string_view sql);
     // Runs SQL without parameters (schema changes, pragmas).
     void exec(std::string_view sql);
     // Commits when commit() is called, rolls back otherwise. Inside another transaction it is
-    // a savepoint, so a helper's transaction composes with its caller's.
+    // a savepoint, so a helper's transaction composes with its caller's. Writer only.
     [[nodiscard]] Transaction transaction();
 
     std::int64_t changes() const;
@@ -85,16 +131,17 @@ public:
 
 private:
     friend class Database;
-    explicit Connection(Database& db) : db_(&db), lock_(db.mutex_) {}
+    Connection(Database& db, Handle& handle, Database::Reader* reader) : db_(&db), handle_(&handle), reader_(reader) {}
     Database* db_;
-    std::unique_lock<std::recursive_mutex> lock_;
+    Handle* handle_;
+    Database::Reader* reader_;  // null for the writer
 };
 
 // A cached statement in use: bind parameters by position (from 1), step through rows,
 // read columns by position (from 0). Resets the statement when it goes out of scope.
 class Query {
 public:
-    Query(Database& db, sqlite3_stmt* stmt) : db_(&db), stmt_(stmt) {}
+    Query(Handle& db, sqlite3_stmt* stmt) : db_(&db), stmt_(stmt) {}
     ~Query();
     Query(const Query&) = delete;
     Query& operator=(const Query&) = delete;
@@ -129,7 +176,7 @@ public:
 
 private:
     void check(int rc) const;
-    Database* db_;
+    Handle* db_;
     sqlite3_stmt* stmt_;
 };
 

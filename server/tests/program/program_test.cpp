@@ -1,5 +1,6 @@
 // The program as an operator runs it: it prints where it listens, writes registration codes
-// to its console (and nowhere else), and stops cleanly on SIGTERM.
+// to its console (and nowhere else), stops cleanly on SIGTERM, and refuses to share its data
+// folder with a second one.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -89,6 +90,67 @@ TEST(Program, PrintsCodesToItsConsoleAndStopsOnSigterm) {
         EXPECT_EQ(WEXITSTATUS(status), 0);
     }
     EXPECT_TRUE(std::filesystem::exists(dataDir / "tavio-server.db"));
+    std::filesystem::remove_all(dataDir);
+}
+
+// A program started and expected to stop by itself: its exit status and what it wrote to its
+// error stream. Killed after half a minute if it does not stop.
+struct Ended {
+    int status = -1;
+    std::string errors;
+};
+
+Ended runUntilItStops(const std::filesystem::path& dataDir) {
+    int err[2];
+    EXPECT_EQ(::pipe(err), 0);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(err[1], STDERR_FILENO);
+        ::close(err[0]);
+        ::close(err[1]);
+        ::execl(TAVIO_SERVER_PROGRAM, TAVIO_SERVER_PROGRAM, "--port", "0", "--data-dir", dataDir.c_str(), nullptr);
+        ::_exit(127);
+    }
+    ::close(err[1]);
+    Ended ended;
+    for (int waited = 0; waited < 300; ++waited) {
+        if (::waitpid(pid, &ended.status, WNOHANG) == pid) break;
+        if (waited == 299) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &ended.status, 0);
+        }
+        ::usleep(100'000);
+    }
+    char buffer[1024];
+    for (ssize_t n; (n = ::read(err[0], buffer, sizeof buffer)) > 0;) ended.errors.append(buffer, static_cast<std::size_t>(n));
+    ::close(err[0]);
+    return ended;
+}
+
+TEST(Program, ASecondServiceOnTheSameDataFolderRefusesToStart) {
+    auto dataDir = std::filesystem::temp_directory_path() / ("tavio-program-twice-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dataDir);
+    {
+        RunningProgram first(dataDir);
+        std::smatch match;
+        ASSERT_FALSE(first.lineMatching(std::regex(R"(http://127\.0\.0\.1:(\d+))"), match).empty());
+
+        auto second = runUntilItStops(dataDir);
+        ASSERT_TRUE(WIFEXITED(second.status)) << "the second service kept running";
+        EXPECT_NE(WEXITSTATUS(second.status), 0);
+        EXPECT_NE(second.errors.find("数据目录正被另一个 tavio-server 使用"), std::string::npos) << second.errors;
+
+        // The first one is unharmed and, once stopped, lets the folder go.
+        tavio::testing::HttpClient client("http://127.0.0.1:" + match[1].str());
+        EXPECT_EQ(client.send("GET", "/terms").status, 200);
+        EXPECT_EQ(WEXITSTATUS(first.terminate()), 0);
+    }
+    {
+        RunningProgram again(dataDir);
+        std::smatch match;
+        EXPECT_FALSE(again.lineMatching(std::regex(R"(http://127\.0\.0\.1:(\d+))"), match).empty());
+        again.terminate();
+    }
     std::filesystem::remove_all(dataDir);
 }
 

@@ -1,11 +1,15 @@
-// The store: schemas applied in order and never twice, transactions that nest, and the one
-// paged list.
+// The store: schemas applied in order and never twice, transactions that nest, the one paged
+// list, and readers beside the writer.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <filesystem>
+#include <optional>
+#include <thread>
+#include <vector>
 
 #include "storage/database.hpp"
 #include "storage/migrations.hpp"
@@ -25,12 +29,13 @@ constexpr std::array kTags = {
 };
 const Schema kSchemas[] = {{"notes", kNotes}, {"tags", kTags}};
 
-std::int64_t count(Database& database, std::string_view table) {
-    auto db = database.lock();
+std::int64_t count(Connection& db, std::string_view table) {
     auto q = db.query("SELECT COUNT(*) FROM " + std::string(table));
     q.next();
     return q.integer(0);
 }
+std::int64_t count(Connection&& db, std::string_view table) { return count(db, table); }
+std::int64_t count(Database& database, std::string_view table) { return count(database.lock(), table); }
 
 TEST(Storage, MigratesInOrderOnceAndRefusesNewerOrUnorderedLists) {
     auto file = std::filesystem::temp_directory_path() / ("tavio-storage-" + std::to_string(::getpid()) + ".db");
@@ -116,6 +121,85 @@ TEST(Storage, PagedListCountsPagesAndMaps) {
         EXPECT_EQ(body["pageSize"], c.pageSize);
         EXPECT_EQ(body["records"], nlohmann::json(c.records));
     }
+}
+
+// Readers run beside a writer that adds notes in pairs, one pair per transaction: every read
+// sees whole pairs only, and the same count for as long as it holds its reader. Eight reading
+// threads share four readers, so some wait for one to come free.
+TEST(Storage, ReadersSeeOnlyWholeTransactionsWhileTheWriterWorks) {
+    auto file = std::filesystem::temp_directory_path() / ("tavio-readers-" + std::to_string(::getpid()) + ".db");
+    std::filesystem::remove(file);
+    {
+        Database database(file.string(), kSchemas);
+        constexpr int kPairs = 300;
+        std::atomic<bool> writing{true};
+        std::atomic<int> reads{0};
+        std::thread writer([&] {
+            for (int i = 0; i < kPairs; ++i) {
+                auto db = database.lock();
+                auto tx = db.transaction();
+                db.query("INSERT INTO notes (body, seq) VALUES ('first', ?)").with(i).run();
+                db.query("INSERT INTO notes (body, seq) VALUES ('second', ?)").with(i).run();
+                tx.commit();
+            }
+            writing = false;
+        });
+        std::vector<std::thread> readers;
+        std::vector<std::string> faults(8);
+        for (std::size_t r = 0; r < faults.size(); ++r) {
+            readers.emplace_back([&, r] {
+                std::int64_t last = 0;
+                while (writing || reads < 50) {
+                    auto db = database.read();
+                    std::int64_t before = count(db, "notes");
+                    std::this_thread::yield();
+                    std::int64_t after = count(database.read(), "notes");  // the same reader again
+                    if (before % 2 != 0) faults[r] = "half a transaction: " + std::to_string(before);
+                    if (after != before) faults[r] = "the snapshot moved within one read";
+                    if (before < last) faults[r] = "a later read saw less";
+                    last = before;
+                    ++reads;
+                }
+            });
+        }
+        writer.join();
+        for (auto& t : readers) t.join();
+        for (const auto& fault : faults) EXPECT_EQ(fault, "");
+        EXPECT_EQ(count(database.read(), "notes"), 2 * kPairs);
+    }
+    std::filesystem::remove(file);
+    std::filesystem::remove(file.string() + "-wal");
+    std::filesystem::remove(file.string() + "-shm");
+}
+
+// The writer's holder reads through the writer (its own changes, no wait for a reader), a
+// reader's holder may take the writer, and a reader cannot write.
+TEST(Storage, ReadingWhileHoldingTheWriterNeitherWaitsNorMissesItsOwnChanges) {
+    auto file = std::filesystem::temp_directory_path() / ("tavio-read-write-" + std::to_string(::getpid()) + ".db");
+    std::filesystem::remove(file);
+    {
+        Database database(file.string(), kSchemas, 1);
+        std::optional<Connection> held = database.read();  // this thread holds the only reader
+        EXPECT_THROW(held->query("INSERT INTO notes (body) VALUES ('x')").run(), StorageError);
+        EXPECT_THROW((void)held->transaction(), std::logic_error);
+        {
+            auto db = database.lock();
+            auto tx = db.transaction();
+            db.query("INSERT INTO notes (body) VALUES ('uncommitted')").run();
+            EXPECT_EQ(count(database.read(), "notes"), 1);
+            // Another thread waits for the one reader, and sees only what is committed.
+            std::int64_t seen = -1;
+            std::thread other([&] { seen = count(database.read(), "notes"); });
+            EXPECT_EQ(count(*held, "notes"), 0);
+            tx.commit();
+            held.reset();
+            other.join();
+            EXPECT_EQ(seen, 1);
+        }
+    }
+    std::filesystem::remove(file);
+    std::filesystem::remove(file.string() + "-wal");
+    std::filesystem::remove(file.string() + "-shm");
 }
 
 }  // namespace
