@@ -43,7 +43,7 @@ std::string Accounts::codeDigest(const std::string& verificationId, const std::s
 std::optional<api::Principal> Accounts::authenticate(std::string_view token) {
     if (token.size() > 256) return std::nullopt;
     auto digest = storage::secretDigest(token);
-    auto db = db_.lock();
+    auto db = db_.read();
     auto q = db.query(
         "SELECT s.id, u.id, u.email FROM sessions s JOIN users u ON u.id = s.user_id"
         " WHERE s.token_digest = ? AND s.expires_at > ?");
@@ -53,7 +53,7 @@ std::optional<api::Principal> Accounts::authenticate(std::string_view token) {
 }
 
 std::optional<api::Membership> Accounts::membership(const api::Principal& user, std::string_view tenantId) {
-    auto db = db_.lock();
+    auto db = db_.read();
     auto q = db.query(
         "SELECT m.role, t.type FROM memberships m JOIN tenants t ON t.id = m.tenant_id"
         " WHERE m.tenant_id = ? AND m.user_id = ?");

@@ -26,22 +26,26 @@ json nullable(const storage::Query& q, int column) {
     return q.isNull(column) ? json(nullptr) : json(q.text(column));
 }
 
+// Members are moved in one by one: a braced list builds a two-element array for every member
+// first, and a list page builds twenty of these.
 json matterJson(const storage::Query& q) {
-    return {{"id", q.text(0)},
-            {"title", q.text(1)},
-            {"caseType", q.text(2)},
-            {"role", q.text(3)},
-            {"status", q.text(4)},
-            {"causeCode", nullable(q, 5)},
-            {"caseNo", nullable(q, 6)},
-            {"court", nullable(q, 7)},
-            {"ourParty", nullable(q, 8)},
-            {"counterparty", nullable(q, 9)},
-            {"smallClaims", q.integer(10) != 0},
-            {"foreignRelated", q.integer(11) != 0},
-            {"version", q.integer(12)},
-            {"createdAt", q.text(13)},
-            {"updatedAt", q.text(14)}};
+    json m = json::object();
+    m["id"] = q.text(0);
+    m["title"] = q.text(1);
+    m["caseType"] = q.text(2);
+    m["role"] = q.text(3);
+    m["status"] = q.text(4);
+    m["causeCode"] = nullable(q, 5);
+    m["caseNo"] = nullable(q, 6);
+    m["court"] = nullable(q, 7);
+    m["ourParty"] = nullable(q, 8);
+    m["counterparty"] = nullable(q, 9);
+    m["smallClaims"] = q.integer(10) != 0;
+    m["foreignRelated"] = q.integer(11) != 0;
+    m["version"] = q.integer(12);
+    m["createdAt"] = q.text(13);
+    m["updatedAt"] = q.text(14);
+    return m;
 }
 
 constexpr api::Field kTitle{"title", "案件名称"};
@@ -73,12 +77,17 @@ void bindAll(storage::Query& q, const std::vector<Bound>& values) {
 
 // The WHERE clause of a tenant's live matters passing the filter.
 std::string whereClause(const std::string& tenantId, const MatterFilter& filter, std::vector<Bound>& values) {
-    std::string where = " WHERE m.tenant_id = ? AND m.deleted_at IS NULL";
+    auto terms = searchTerms(filter.keyword);
+    // With an indexed term the matches lead: each is looked up by key and kept if it is the
+    // tenant's and live ("+" keeps the tenant's index from leading, which would test every
+    // matter of the tenant against the matches instead).
+    bool matchesLead = !terms.indexed.empty() || !terms.pairs.empty();
+    std::string where = matchesLead ? " WHERE +m.tenant_id = ? AND +m.deleted_at IS NULL"
+                                    : " WHERE m.tenant_id = ? AND m.deleted_at IS NULL";
     values.emplace_back(tenantId);
     if (filter.status) where += " AND m.status = ?", values.emplace_back(*filter.status);
     if (filter.caseType) where += " AND m.case_type = ?", values.emplace_back(*filter.caseType);
     if (filter.role) where += " AND m.role = ?", values.emplace_back(*filter.role);
-    auto terms = searchTerms(filter.keyword);
     for (const auto& phrase : terms.indexed) {
         where += " AND m.seq IN (SELECT rowid FROM matter_search WHERE matter_search MATCH ?)";
         values.emplace_back(phrase);
@@ -145,7 +154,7 @@ void Matters::checkCause(api::BodyReader& reader, const std::string& caseType, c
 }
 
 json Matters::record(const std::string& tenantId, const std::string& matterId) {
-    auto db = db_.lock();
+    auto db = db_.read();
     auto q = db.query(std::string("SELECT ") + kColumns +
                        " FROM matters m WHERE m.id = ? AND m.tenant_id = ? AND m.deleted_at IS NULL");
     q.with(matterId, tenantId);
@@ -187,14 +196,31 @@ json Matters::create(const api::Membership& tenant, const api::Principal& user, 
 json Matters::list(const std::string& tenantId, const MatterFilter& filter, const api::Page& page) {
     std::vector<Bound> values;
     std::string where = whereClause(tenantId, filter, values);
-    auto db = db_.lock();
+    auto db = db_.read();
+    json records = json::array();
+    if (!filter.keyword.empty()) {
+        // The search text is matched once: the keys of every match in list order give the
+        // total, and the page's rows are then read by key.
+        std::vector<std::int64_t> matches;
+        {
+            auto q = db.query("SELECT m.seq FROM matters m" + where + " ORDER BY m.updated_at DESC, m.seq DESC");
+            bindAll(q, values);
+            while (q.next()) matches.push_back(q.integer(0));
+        }
+        auto total = static_cast<std::int64_t>(matches.size());
+        for (auto at = page.offset(); at < total && at < page.offset() + page.pageSize; ++at) {
+            auto q = db.query(std::string("SELECT ") + kColumns + " FROM matters m WHERE m.seq = ?");
+            q.with(matches[static_cast<std::size_t>(at)]);
+            if (q.next()) records.push_back(matterJson(q));
+        }
+        return storage::pageBody(page, std::move(records), total);
+    }
     std::int64_t total = 0;
     {
         auto q = db.query("SELECT COUNT(*) FROM matters m" + where);
         bindAll(q, values);
         if (q.next()) total = q.integer(0);
     }
-    json records = json::array();
     if (total > page.offset()) {
         auto q = db.query(std::string("SELECT ") + kColumns + " FROM matters m" + where +
                            " ORDER BY m.updated_at DESC, m.seq DESC LIMIT ? OFFSET ?");
@@ -207,7 +233,7 @@ json Matters::list(const std::string& tenantId, const MatterFilter& filter, cons
 }
 
 json Matters::detail(const std::string& tenantId, const std::string& matterId) {
-    auto db = db_.lock();
+    auto db = db_.read();
     json matter = record(tenantId, matterId);
     json proceedings = json::array();
     auto q = db.query(

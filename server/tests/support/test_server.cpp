@@ -18,7 +18,7 @@ std::optional<std::string> RecordingOutbox::lastCode(const std::string& email, i
 TestServer::TestServer(TestServerOptions testOptions) {
     // The cheapest Argon2id setting: the tests hash many passwords and check behaviour, not cost.
     service_ = std::make_unique<app::Service>(app::ServiceConfig{
-        .dataDir = ":memory:", .assetsDir = {}, .passwordCost = iam::PasswordCost::minimal(), .outbox = &outbox_,
+        .dataDir = testOptions.dataDir.empty() ? std::filesystem::path(":memory:") : testOptions.dataDir, .assetsDir = {}, .passwordCost = iam::PasswordCost::minimal(), .outbox = &outbox_,
         .uploadCredentialSeconds = testOptions.uploadCredentialSeconds, .ai = testOptions.ai});
     net::ServerOptions options;
     options.port = 0;

@@ -1,6 +1,7 @@
 #pragma once
 // A real tavio service on a free loopback port, with an outbox the test can read codes from.
 
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -32,6 +33,8 @@ struct TestServerOptions {
     // The AI engine the service uses: the built-in one unless a model endpoint is given (the
     // environment of the machine running the tests is never read).
     engine::EngineSettings ai{};
+    // Where the service keeps its data; empty keeps it in memory.
+    std::filesystem::path dataDir{};
 };
 
 class TestServer {
