@@ -2,6 +2,7 @@
 // The service's own view of an HTTP exchange, free of the network library: the router and
 // every service work on these, and only the session translates them to and from the wire.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -58,6 +59,9 @@ struct Response {
     std::optional<std::string> filePath;
     // A streamed answer: the session sends the header, then hands a writer to this function.
     std::function<void(std::shared_ptr<StreamWriter>)> stream;
+    // Sent only after this long, with no worker held meanwhile: a client refused for asking
+    // too often waits before it can ask again, so it cannot crowd out everyone else.
+    std::chrono::milliseconds holdBack{0};
 
     static Response json(int status, std::string body);
     static Response noContent();

@@ -30,7 +30,14 @@ Response reply(int status, const nlohmann::json& body) {
 }
 
 namespace {
-Response errorResponse(const ApiError& error) { return reply(error.status(), error.body()); }
+// How long a refusal for asking too often is held back before it is sent.
+constexpr std::chrono::milliseconds kRateLimitHoldBack{1000};
+
+Response errorResponse(const ApiError& error) {
+    auto response = reply(error.status(), error.body());
+    if (error.status() == 429) response.holdBack = kRateLimitHoldBack;
+    return response;
+}
 
 std::string_view bearerToken(const Request& request) {
     std::string_view value = request.header("authorization");

@@ -2,6 +2,7 @@
 
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/write.hpp>
 
 #include <atomic>
@@ -322,6 +323,14 @@ void fillHeaders(Message& m, const Response& response) {
 }  // namespace
 
 void Session::answer(Response response) {
+    if (response.holdBack.count() > 0) {
+        auto timer = std::make_shared<asio::steady_timer>(stream_.get_executor(), response.holdBack);
+        response.holdBack = {};
+        timer->async_wait([self = shared_from_this(), timer, response = std::move(response)](beast::error_code) mutable {
+            self->answer(std::move(response));
+        });
+        return;
+    }
     status_ = response.status;
     auto status = static_cast<bhttp::status>(response.status);
     bool head = request_.method == Method::Head;
