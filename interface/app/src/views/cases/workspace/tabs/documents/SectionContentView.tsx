@@ -21,6 +21,20 @@ export function ValueText({ value }: { value: string }) {
   );
 }
 
+/** A filled field: its label beside its value. */
+function FieldRow({ label, value }: { label: string; value: string }) {
+  return (
+    <Group gap="xs" wrap="nowrap" align="flex-start">
+      <Text size="sm" c="dimmed" miw={110}>
+        {label}
+      </Text>
+      <Text size="sm">
+        <ValueText value={value} />
+      </Text>
+    </Group>
+  );
+}
+
 const nothing = (
   <Text c="dimmed" size="sm">
     本节还没有内容
@@ -96,14 +110,7 @@ export function SectionContentView({ content, labels }: { content: SectionConten
       return (
         <Stack gap="xs">
           {filled.map((field) => (
-            <Group key={field.key} gap="xs" wrap="nowrap" align="flex-start">
-              <Text size="sm" c="dimmed" miw={110}>
-                {fieldLabel(labels, field.key)}
-              </Text>
-              <Text size="sm">
-                <ValueText value={valueText(field.value)} />
-              </Text>
-            </Group>
+            <FieldRow key={field.key} label={fieldLabel(labels, field.key)} value={valueText(field.value)} />
           ))}
           {groups.map((group) => (
             <Stack key={group.key} gap={4}>
@@ -121,14 +128,7 @@ export function SectionContentView({ content, labels }: { content: SectionConten
                   {entry.fields
                     .filter((f) => valueText(f.value).trim() !== '')
                     .map((field) => (
-                      <Group key={field.key} gap="xs" wrap="nowrap" align="flex-start">
-                        <Text size="sm" c="dimmed" miw={110}>
-                          {fieldLabel(labels, field.key)}
-                        </Text>
-                        <Text size="sm">
-                          <ValueText value={valueText(field.value)} />
-                        </Text>
-                      </Group>
+                      <FieldRow key={field.key} label={fieldLabel(labels, field.key)} value={valueText(field.value)} />
                     ))}
                 </Stack>
               ))}

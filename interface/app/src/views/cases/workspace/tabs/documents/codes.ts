@@ -67,24 +67,6 @@ export const formLabels: Record<string, string> = {
   'power-of-attorney-administrative': '授权委托书（行政）',
 };
 
-export const stageLabels: Record<string, string> = {
-  triage: '分诊中',
-  retrieval: '检索中',
-  reason: '推理中',
-  answer: '作答中',
-  repair: '修正中',
-  context: '整理案情',
-  plan: '规划分节',
-  outline: '规划分节',
-  draft: '撰写中',
-  drafting: '撰写中',
-  generate: '撰写中',
-  validate: '校验中',
-  validation: '校验中',
-  render: '排版中',
-  finalize: '收尾中',
-};
-
 const failureLabels: Record<string, string> = {
   AI_RUN_FAILED: 'AI 起草失败',
   RUN_FAILED: 'AI 起草失败',

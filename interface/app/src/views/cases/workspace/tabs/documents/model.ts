@@ -1,6 +1,6 @@
-import type { DraftStreamState, JsonRecord } from '@tavio/norvel-api';
+import { stageLabel, type DraftStreamState, type JsonRecord } from '@tavio/norvel-api';
 import type { ComparableContent } from '@tavio/text-diff';
-import { fallbackFieldLabels, stageLabels, variantLabels } from './codes';
+import { fallbackFieldLabels, variantLabels } from './codes';
 
 // The document page's data, as the service answers it, and the pure rules of showing it.
 
@@ -230,7 +230,7 @@ export function runStatusText(stream: DraftStreamState): string {
   if (stream.progress && Object.keys(stream.streaming).length > 0) {
     return '正在起草 ' + (stream.progress.index + 1) + ' / ' + stream.progress.total;
   }
-  const label = stream.stage ? stageLabels[stream.stage] : undefined;
+  const label = stageLabel(stream.stage, 'document');
   return label ? '起草中 · ' + label : '起草中';
 }
 
