@@ -58,6 +58,10 @@ std::optional<WrkFigures> runWrk(const WrkLoad& load) {
         args.push_back("-H");
         args.push_back("Authorization: Bearer " + load.token);
     }
+    if (!load.script.empty()) {
+        args.push_back("-s");
+        args.push_back(load.script);
+    }
     args.push_back(load.url);
     auto output = wrkOutput(std::move(args));
     if (!output) return std::nullopt;

@@ -15,6 +15,7 @@ struct WrkFigures {
 struct WrkLoad {
     std::string url;
     std::string token;  // sent as a bearer token when not empty
+    std::string script;  // a Lua script for wrk (-s) when not empty, such as one varying the path
     int clients = 50;
     int seconds = 5;
 };

@@ -1,6 +1,8 @@
 // The case list under load: 2,000 matters in one tenant, 50 concurrent keep-alive clients on
 // loopback (wrk), each read for a few seconds; the 99th percentile is printed beside the
 // same load on a static file served by the same process (aim: under 3 times the file's).
+// The same list asked again finds its matches kept from the first time; the "varied text"
+// row asks for another party on every request, so its matches are looked up each time.
 #include <curl/curl.h>
 #include <unistd.h>
 
@@ -74,15 +76,27 @@ int main() {
         double seedSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - seedStart).count();
         auto hits = client.call("GET", tenant + "/matters?pageSize=20&keyword=" + encoded("合同纠纷"))["total"];
 
+        // Every request asks for another party ("某某公司0" … "某某公司1999"): a list not read
+        // before, so the matches are looked up each time rather than kept between requests.
+        auto variedScript = work / "varied-search.lua";
+        std::ofstream(variedScript) << "local n = 0\n"
+                                       "request = function()\n"
+                                       "  n = n + 1\n"
+                                       "  return wrk.format(nil, \""
+                                    << tenant << "/matters?current=1&pageSize=20&keyword=" << encoded("某某公司")
+                                    << "\" .. (n * 7919 % " << kMatters << "))\nend\n";
+
         struct Load {
             std::string label;
             std::string path;
             bool authorised;
+            std::string script{};
         } loads[] = {
             {"static file (baseline)", "/index.html", false},
             {"listMatters page of 20", tenant + "/matters?current=1&pageSize=20", true},
             {"listMatters \"合同纠纷\"", tenant + "/matters?current=1&pageSize=20&keyword=" + encoded("合同纠纷"), true},
             {"listMatters \"张某\" (2 chars)", tenant + "/matters?current=1&pageSize=20&keyword=" + encoded("张某"), true},
+            {"listMatters varied text", tenant + "/matters", true, variedScript.string()},
             {"getMatter", tenant + "/matters/" + someMatter, true},
         };
         tavio::bench::WrkLoad load;
@@ -97,6 +111,7 @@ int main() {
         for (const auto& read : loads) {
             load.url = origin + read.path;
             load.token = read.authorised ? client.token : "";
+            load.script = read.script;
             auto figures = tavio::bench::runWrk(load);
             if (!figures) {
                 std::fprintf(stderr, "bench-matters: wrk is needed (scripts/bootstrap-system installs it)\n");

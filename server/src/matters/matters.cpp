@@ -129,19 +129,21 @@ void indexMatter(storage::Connection& db, const std::string& matterId) {
     }
     db.query("DELETE FROM matter_search WHERE rowid = ?").with(seq).run();
     db.query("DELETE FROM matter_pairs WHERE seq = ?").with(seq).run();
-    if (!live) return;
-    db.query("INSERT INTO matter_search (rowid, title, case_no, court, parties) VALUES (?, ?, ?, ?, ?)")
-        .with(seq, title, caseNo, court, sides)
-        .run();
-    // The pieces across the spaces joining the sides are never looked up: terms hold no space.
-    for (const auto* text : {&title, &caseNo, &court, &sides}) {
-        db.query(
-              "INSERT OR IGNORE INTO matter_pairs (pair, seq) WITH RECURSIVE pieces(at) AS"
-              " (SELECT 1 UNION ALL SELECT at + 1 FROM pieces WHERE at < length(?2) - 1)"
-              " SELECT substr(lower(?2), at, 2), ?1 FROM pieces WHERE length(?2) >= 2")
-            .with(seq, *text)
+    if (live) {
+        db.query("INSERT INTO matter_search (rowid, title, case_no, court, parties) VALUES (?, ?, ?, ?, ?)")
+            .with(seq, title, caseNo, court, sides)
             .run();
+        // The pieces across the spaces joining the sides are never looked up: terms hold no space.
+        for (const auto* text : {&title, &caseNo, &court, &sides}) {
+            db.query(
+                  "INSERT OR IGNORE INTO matter_pairs (pair, seq) WITH RECURSIVE pieces(at) AS"
+                  " (SELECT 1 UNION ALL SELECT at + 1 FROM pieces WHERE at < length(?2) - 1)"
+                  " SELECT substr(lower(?2), at, 2), ?1 FROM pieces WHERE length(?2) >= 2")
+                .with(seq, *text)
+                .run();
+        }
     }
+    mergeIndex(db, TextIndex::Matters);
 }
 
 void Matters::checkCause(api::BodyReader& reader, const std::string& caseType, const std::optional<std::string>& code) {
@@ -194,42 +196,42 @@ json Matters::create(const api::Membership& tenant, const api::Principal& user, 
 }
 
 json Matters::list(const std::string& tenantId, const MatterFilter& filter, const api::Page& page) {
-    std::vector<Bound> values;
-    std::string where = whereClause(tenantId, filter, values);
     auto db = db_.read();
+    auto keys = listKeys(db, tenantId, filter);
+    auto total = static_cast<std::int64_t>(keys->size());
+    json pageKeys = json::array();
+    for (auto at = page.offset(); at < total && at < page.offset() + page.pageSize; ++at) {
+        pageKeys.push_back((*keys)[static_cast<std::size_t>(at)]);
+    }
     json records = json::array();
-    if (!filter.keyword.empty()) {
-        // The search text is matched once: the keys of every match in list order give the
-        // total, and the page's rows are then read by key.
-        std::vector<std::int64_t> matches;
-        {
-            auto q = db.query("SELECT m.seq FROM matters m" + where + " ORDER BY m.updated_at DESC, m.seq DESC");
-            bindAll(q, values);
-            while (q.next()) matches.push_back(q.integer(0));
-        }
-        auto total = static_cast<std::int64_t>(matches.size());
-        for (auto at = page.offset(); at < total && at < page.offset() + page.pageSize; ++at) {
-            auto q = db.query(std::string("SELECT ") + kColumns + " FROM matters m WHERE m.seq = ?");
-            q.with(matches[static_cast<std::size_t>(at)]);
-            if (q.next()) records.push_back(matterJson(q));
-        }
-        return storage::pageBody(page, std::move(records), total);
-    }
-    std::int64_t total = 0;
-    {
-        auto q = db.query("SELECT COUNT(*) FROM matters m" + where);
-        bindAll(q, values);
-        if (q.next()) total = q.integer(0);
-    }
-    if (total > page.offset()) {
-        auto q = db.query(std::string("SELECT ") + kColumns + " FROM matters m" + where +
-                           " ORDER BY m.updated_at DESC, m.seq DESC LIMIT ? OFFSET ?");
-        bindAll(q, values);
-        q.bind(static_cast<int>(values.size()) + 1, page.pageSize);
-        q.bind(static_cast<int>(values.size()) + 2, page.offset());
+    if (!pageKeys.empty()) {
+        // The page's rows in one statement, in the order of their keys.
+        auto q = db.query(std::string("SELECT ") + kColumns +
+                           " FROM json_each(?) k CROSS JOIN matters m ON m.seq = k.value ORDER BY k.key");
+        q.with(pageKeys.dump());
         while (q.next()) records.push_back(matterJson(q));
     }
     return storage::pageBody(page, std::move(records), total);
+}
+
+ListCache::Keys Matters::listKeys(storage::Connection& db, const std::string& tenantId, const MatterFilter& filter) {
+    // The search text is matched once per state of the store: every match in list order gives
+    // the total and any page of it.
+    auto generation = db.generation();
+    std::string list = tenantId;
+    for (const auto* part : {&filter.status, &filter.caseType, &filter.role}) list += "\x1f" + part->value_or("");
+    list += "\x1f" + filter.keyword;
+    if (generation) {
+        if (auto kept = lists_.find(list, *generation)) return kept;
+    }
+    std::vector<Bound> values;
+    auto q = db.query("SELECT m.seq FROM matters m" + whereClause(tenantId, filter, values) +
+                       " ORDER BY m.updated_at DESC, m.seq DESC");
+    bindAll(q, values);
+    auto keys = std::make_shared<std::vector<std::int64_t>>();
+    while (q.next()) keys->push_back(q.integer(0));
+    if (generation && *generation == db_.generation()) lists_.keep(list, *generation, keys);
+    return keys;
 }
 
 json Matters::detail(const std::string& tenantId, const std::string& matterId) {

@@ -12,6 +12,7 @@
 #include "api/call.hpp"
 #include "api/paging.hpp"
 #include "api/validation.hpp"
+#include "matters/list_cache.hpp"
 #include "reference/case_causes.hpp"
 #include "storage/database.hpp"
 
@@ -44,10 +45,13 @@ public:
 
 private:
     nlohmann::json record(const std::string& tenantId, const std::string& matterId);
+    // The keys of the tenant's live matters passing the filter, in list order.
+    ListCache::Keys listKeys(storage::Connection& db, const std::string& tenantId, const MatterFilter& filter);
     void checkCause(api::BodyReader& reader, const std::string& caseType, const std::optional<std::string>& code);
 
     storage::Database& db_;
     const reference::CaseCauseDictionary& causes_;
+    ListCache lists_;
 };
 
 // Rewrites the search index entry of one matter from its row and its parties; called

@@ -139,6 +139,7 @@ void Parties::index(const std::string& partyId) {
     }
     db.query("DELETE FROM party_search WHERE rowid = ?").with(seq).run();
     if (live) db.query("INSERT INTO party_search (rowid, name) VALUES (?, ?)").with(seq, name).run();
+    mergeIndex(db, TextIndex::Parties);
 }
 
 json Parties::list(const ContainerRef& c) {

@@ -162,6 +162,15 @@ WITH RECURSIVE texts(seq, text) AS (
 )
 INSERT OR IGNORE INTO matter_pairs (pair, seq) SELECT substr(text, at, 2), seq FROM pieces;
 )sql"},
+    // Each change to a full-text index writes a small segment of its own, and a lookup reads
+    // every segment: with the indexes merged into one and any two segments merged after each
+    // change (see mergeIndex), a search reads about half as many pages.
+    storage::Migration{3, R"sql(
+INSERT INTO matter_search (matter_search, rank) VALUES ('usermerge', 2);
+INSERT INTO matter_search (matter_search) VALUES ('optimize');
+INSERT INTO party_search (party_search, rank) VALUES ('usermerge', 2);
+INSERT INTO party_search (party_search) VALUES ('optimize');
+)sql"},
 };
 }  // namespace
 

@@ -15,6 +15,14 @@ std::string likePattern(const std::string& text) {
     return pattern + "%";
 }
 
+void mergeIndex(storage::Connection& db, TextIndex index) {
+    if (index == TextIndex::Matters) {
+        db.query("INSERT INTO matter_search (matter_search, rank) VALUES ('merge', 16)").run();
+    } else {
+        db.query("INSERT INTO party_search (party_search, rank) VALUES ('merge', 16)").run();
+    }
+}
+
 SearchTerms searchTerms(const std::string& text) {
     SearchTerms terms;
     std::istringstream words(text);

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "storage/database.hpp"
+
 namespace tavio::matters {
 
 struct SearchTerms {
@@ -20,5 +22,12 @@ SearchTerms searchTerms(const std::string& text);
 
 // "a%b" found literally inside a LIKE pattern (ESCAPE '\').
 std::string likePattern(const std::string& text);
+
+// The full-text indexes of this family, named here so no other text reaches their SQL.
+enum class TextIndex { Matters, Parties };
+
+// Merges a little of the index's segments after a change to it (a few pages' work), so a
+// lookup keeps reading one or two segments instead of one per change.
+void mergeIndex(storage::Connection& db, TextIndex index);
 
 }  // namespace tavio::matters

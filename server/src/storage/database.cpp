@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <mutex>
 
 #include "storage/migrations.hpp"
 
@@ -33,9 +34,19 @@ void createOwnerOnly(const std::string& path) {
     ::fchmod(fd, 0600);
     ::close(fd);
 }
+// SQLite counts every allocation under one process-wide mutex by default; with several
+// connections reading at once they queue on it. Nothing here reads those counts. It can only
+// be switched off before SQLite starts, so it is done once, before the first connection.
+void configureSqliteOnce() {
+    static std::once_flag once;
+    // Refused (SQLITE_MISUSE) when something else in the process started SQLite first: the
+    // counts then stay on, which is only slower.
+    std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+}
 }  // namespace
 
 Handle::Handle(const std::string& path, int flags) {
+    configureSqliteOnce();
     int rc = sqlite3_open_v2(path.c_str(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
@@ -94,12 +105,19 @@ Database::~Database() = default;
 
 Connection Database::lock() {
     writerMutex_.lock();
-    if (writerDepth_++ == 0) writerHolder_.store(std::this_thread::get_id());
+    if (writerDepth_++ == 0) {
+        writerHolder_.store(std::this_thread::get_id());
+        changesWhenTaken_ = sqlite3_total_changes64(writer_->raw());
+    }
     return Connection(*this, *writer_, nullptr);
 }
 
 void Database::releaseWriter() {
-    if (--writerDepth_ == 0) writerHolder_.store(std::thread::id());
+    if (--writerDepth_ == 0) {
+        // Counted rows include rolled-back ones: a generation too many only costs a cache a read.
+        if (sqlite3_total_changes64(writer_->raw()) != changesWhenTaken_) generation_.fetch_add(1);
+        writerHolder_.store(std::thread::id());
+    }
     writerMutex_.unlock();
 }
 
@@ -126,6 +144,7 @@ Connection Database::read() {
         });
         lent->holder = self;
         lent->depth = 1;
+        lent->generation = generation_.load();
     }
     // One snapshot for the whole loan: a count and its page agree with each other.
     Connection connection(*this, *lent->handle, lent);
@@ -168,6 +187,15 @@ void Connection::exec(std::string_view sql) { handle_->exec(sql); }
 Transaction Connection::transaction() {
     if (reader_) throw std::logic_error("a transaction asked of a read connection");
     return Transaction(*this, sqlite3_get_autocommit(handle_->raw()) == 0);
+}
+
+std::optional<std::uint64_t> Connection::generation() const {
+    if (reader_) return reader_->generation;
+    // The writer reads the newest published state unless it changed something itself.
+    bool ownChanges = !sqlite3_get_autocommit(handle_->raw()) ||
+                      sqlite3_total_changes64(handle_->raw()) != db_->changesWhenTaken_;
+    if (ownChanges) return std::nullopt;
+    return db_->generation_.load();
 }
 
 std::int64_t Connection::changes() const { return sqlite3_changes64(handle_->raw()); }
@@ -222,7 +250,9 @@ void Query::run() {
 bool Query::isNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
 
 std::string Query::text(int column) const {
-    const auto* data = sqlite3_column_text(stmt_, column);
+    // Read as bytes (the store's text is UTF-8): SQLite then hands over the text where it lies,
+    // where asking for text copies it first to end it with a NUL, which std::string never needs.
+    const auto* data = sqlite3_column_blob(stmt_, column);
     int size = sqlite3_column_bytes(stmt_, column);
     return data ? std::string(reinterpret_cast<const char*>(data), static_cast<std::size_t>(size)) : std::string();
 }

@@ -15,6 +15,9 @@
 //   auto db = database.read();              // a thread holding lock() reads through the
 //   auto q = db.query("SELECT ...");        // writer instead, so it sees its own changes
 //                                           // and never waits for a reader
+//
+//   db.generation()                         // what the loan reads may be kept while
+//                                           // database.generation() stays the same
 
 #include <atomic>
 #include <condition_variable>
@@ -88,12 +91,17 @@ public:
     // same reader (same snapshot); on a thread that holds lock(), it is the writer.
     [[nodiscard]] Connection read();
 
+    // Grows each time the writer is given back after changing the store: two reads of the
+    // same generation read the same data (see Connection::generation).
+    std::uint64_t generation() const { return generation_.load(); }
+
 private:
     friend class Connection;
     struct Reader {
         std::unique_ptr<Handle> handle;
         std::thread::id holder;
         int depth = 0;
+        std::uint64_t generation = 0;  // taken before the loan's snapshot, so never newer
     };
     void releaseWriter();
     void releaseReader(Reader& reader);
@@ -102,6 +110,8 @@ private:
     std::recursive_mutex writerMutex_;
     std::atomic<std::thread::id> writerHolder_{};
     int writerDepth_ = 0;  // touched only by the holder
+    std::int64_t changesWhenTaken_ = 0;  // touched only by the holder
+    std::atomic<std::uint64_t> generation_{0};
 
     std::vector<Reader> readers_;
     std::mutex readersMutex_;
@@ -127,6 +137,12 @@ public:
     [[nodiscard]] Transaction transaction();
 
     std::int64_t changes() const;
+    // The generation of the store this connection reads: what is read now may be kept for
+    // as long as Database::generation() stays the same. Empty for the writer while it holds
+    // changes of its own not yet given back (inside a transaction, or after a change since it
+    // was taken): those may still roll back, so nothing read then may be kept or answered
+    // from a cache.
+    std::optional<std::uint64_t> generation() const;
     std::int64_t lastInsertRowId() const;
 
 private:

@@ -1,5 +1,6 @@
 // Matter reads on a service that keeps its data on disk, where reads go through the pool of
-// read connections while the writer works: every answer is whole and stays in its tenant.
+// read connections while the writer works: every answer is whole, stays in its tenant and
+// is never older than one given before it.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -85,8 +86,15 @@ TEST(ReadsOnDisk, ListsAndDetailsStayWholeAndInTheirTenantWhileMattersChange) {
             readers.emplace_back([&] {
                 tavio::testing::HttpClient client(server.origin());
                 int reads = 0;
+                std::int64_t renamedThrice = 0;
                 while (writing || reads < 5) {
                     ++reads;
+                    // Matches read once are kept until the next change: an answer never goes
+                    // back to fewer matches than one read before it.
+                    auto renamed = call(client, "GET", alice.tenant + "/matters?pageSize=20&keyword=%E6%94%B9%E6%94%B9%E6%94%B9",
+                                        json(), alice.token, 200);
+                    EXPECT_GE(renamed["total"].get<std::int64_t>(), renamedThrice);
+                    renamedThrice = renamed["total"];
                     for (const char* keyword : {"", "&keyword=%E5%90%88%E5%90%8C%E7%BA%A0%E7%BA%B7", "&keyword=%E5%BC%A0%E6%9F%90"}) {
                         auto page = call(client, "GET", alice.tenant + "/matters?current=2&pageSize=20" + std::string(keyword),
                                          json(), alice.token, 200);
@@ -108,6 +116,10 @@ TEST(ReadsOnDisk, ListsAndDetailsStayWholeAndInTheirTenantWhileMattersChange) {
         }
         writer.join();
         for (auto& t : readers) t.join();
+        // "改改改": every matter after the third round.
+        auto renamed = call(setup, "GET", alice.tenant + "/matters?pageSize=20&keyword=%E6%94%B9%E6%94%B9%E6%94%B9", json(),
+                            alice.token, 200);
+        EXPECT_EQ(renamed["total"], 25);
     }
     std::filesystem::remove_all(dataDir);
 }

@@ -202,4 +202,44 @@ TEST(Storage, ReadingWhileHoldingTheWriterNeitherWaitsNorMissesItsOwnChanges) {
     std::filesystem::remove(file.string() + "-shm");
 }
 
+// A read may be kept for as long as the store's generation is the one it was read at: the
+// generation grows whenever the writer is given back after a change (a rolled-back one too),
+// a reader keeps the generation of its snapshot, and the writer with changes of its own in
+// hand has none.
+TEST(Storage, GenerationGrowsWithEveryChangeGivenBack) {
+    auto file = std::filesystem::temp_directory_path() / ("tavio-generation-" + std::to_string(::getpid()) + ".db");
+    std::filesystem::remove(file);
+    {
+        Database database(file.string(), kSchemas, 1);
+        auto start = database.generation();
+        { auto db = database.lock(); EXPECT_EQ(db.generation(), start); }
+        EXPECT_EQ(database.generation(), start);  // taken and given back without a change
+
+        std::optional<Connection> reader = database.read();
+        EXPECT_EQ(reader->generation(), start);
+        EXPECT_EQ(count(*reader, "notes"), 0);
+        std::thread([&] {
+            auto db = database.lock();
+            db.query("INSERT INTO notes (body) VALUES ('a')").run();
+            EXPECT_EQ(db.generation(), std::nullopt);
+        }).join();
+        EXPECT_GT(database.generation(), start);
+        EXPECT_EQ(reader->generation(), start);  // the snapshot still holds what it read
+        EXPECT_EQ(count(*reader, "notes"), 0);
+        reader.reset();
+        EXPECT_EQ(database.read().generation(), database.generation());
+
+        auto afterInsert = database.generation();
+        {
+            auto db = database.lock();
+            auto tx = db.transaction();
+            EXPECT_EQ(db.generation(), std::nullopt);
+            db.query("DELETE FROM notes").run();
+        }  // rolled back
+        EXPECT_GT(database.generation(), afterInsert);
+        EXPECT_EQ(count(database, "notes"), 1);
+    }
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(file.string() + suffix);
+}
+
 }  // namespace
