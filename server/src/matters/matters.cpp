@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "api/api_error.hpp"
+#include "api/json_text.hpp"
 #include "api/validation.hpp"
 #include "matters/codes.hpp"
 #include "matters/fields.hpp"
@@ -26,26 +27,28 @@ json nullable(const storage::Query& q, int column) {
     return q.isNull(column) ? json(nullptr) : json(q.text(column));
 }
 
-// Members are moved in one by one: a braced list builds a two-element array for every member
-// first, and a list page builds twenty of these.
+// A matter's record as JSON text: the list writes its page of them straight into its answer.
+void writeMatter(api::JsonText& out, const storage::Query& q) {
+    static constexpr const char* kTextMembers[] = {"id",        "title",  "caseType", "role",     "status",
+                                                   "causeCode", "caseNo", "court",    "ourParty", "counterparty"};
+    out.open('{');
+    for (int column = 0; column < 10; ++column) {
+        out.key(kTextMembers[column]);
+        if (q.isNull(column)) out.null();
+        else out.text(q.textView(column));
+    }
+    out.key("smallClaims").boolean(q.integer(10) != 0);
+    out.key("foreignRelated").boolean(q.integer(11) != 0);
+    out.key("version").number(q.integer(12));
+    out.key("createdAt").text(q.textView(13));
+    out.key("updatedAt").text(q.textView(14));
+    out.close();
+}
+
 json matterJson(const storage::Query& q) {
-    json m = json::object();
-    m["id"] = q.text(0);
-    m["title"] = q.text(1);
-    m["caseType"] = q.text(2);
-    m["role"] = q.text(3);
-    m["status"] = q.text(4);
-    m["causeCode"] = nullable(q, 5);
-    m["caseNo"] = nullable(q, 6);
-    m["court"] = nullable(q, 7);
-    m["ourParty"] = nullable(q, 8);
-    m["counterparty"] = nullable(q, 9);
-    m["smallClaims"] = q.integer(10) != 0;
-    m["foreignRelated"] = q.integer(11) != 0;
-    m["version"] = q.integer(12);
-    m["createdAt"] = q.text(13);
-    m["updatedAt"] = q.text(14);
-    return m;
+    api::JsonText out;
+    writeMatter(out, q);
+    return json::parse(out.take());
 }
 
 constexpr api::Field kTitle{"title", "案件名称"};
@@ -195,7 +198,7 @@ json Matters::create(const api::Membership& tenant, const api::Principal& user, 
     return {{"matter", matter}};
 }
 
-json Matters::list(const std::string& tenantId, const MatterFilter& filter, const api::Page& page) {
+std::string Matters::listPage(const std::string& tenantId, const MatterFilter& filter, const api::Page& page) {
     auto db = db_.read();
     auto keys = listKeys(db, tenantId, filter);
     auto total = static_cast<std::int64_t>(keys->size());
@@ -203,15 +206,18 @@ json Matters::list(const std::string& tenantId, const MatterFilter& filter, cons
     for (auto at = page.offset(); at < total && at < page.offset() + page.pageSize; ++at) {
         pageKeys.push_back((*keys)[static_cast<std::size_t>(at)]);
     }
-    json records = json::array();
+    api::JsonText out;
+    out.open('{').key("current").number(page.current).key("pageSize").number(page.pageSize);
+    out.key("total").number(total).key("records").open('[');
     if (!pageKeys.empty()) {
         // The page's rows in one statement, in the order of their keys.
         auto q = db.query(std::string("SELECT ") + kColumns +
                            " FROM json_each(?) k CROSS JOIN matters m ON m.seq = k.value ORDER BY k.key");
         q.with(pageKeys.dump());
-        while (q.next()) records.push_back(matterJson(q));
+        while (q.next()) writeMatter(out, q);
     }
-    return storage::pageBody(page, std::move(records), total);
+    out.close().close();
+    return out.take();
 }
 
 ListCache::Keys Matters::listKeys(storage::Connection& db, const std::string& tenantId, const MatterFilter& filter) {
@@ -358,7 +364,7 @@ void Matters::restore(const std::string& tenantId, const std::string& matterId) 
 
 json Matters::search(const std::string& tenantId, const std::string& text, int limit) {
     MatterFilter filter{.keyword = text};
-    auto page = list(tenantId, filter, {.current = 1, .pageSize = limit});
+    auto page = json::parse(listPage(tenantId, filter, {.current = 1, .pageSize = limit}));
     json records = json::array();
     for (const auto& m : page["records"]) {
         records.push_back({{"id", m["id"]},

@@ -28,7 +28,9 @@ public:
     Matters(storage::Database& db, const reference::CaseCauseDictionary& causes) : db_(db), causes_(causes) {}
 
     nlohmann::json create(const api::Membership& tenant, const api::Principal& user, const nlohmann::json& body);
-    nlohmann::json list(const std::string& tenantId, const MatterFilter& filter, const api::Page& page);
+    // The page as JSON text ({current, pageSize, total, records}): the most read answer of the
+    // service is written straight from its rows.
+    std::string listPage(const std::string& tenantId, const MatterFilter& filter, const api::Page& page);
     // { matter, proceedings }
     nlohmann::json detail(const std::string& tenantId, const std::string& matterId);
     nlohmann::json update(const std::string& tenantId, const std::string& matterId, const nlohmann::json& body);

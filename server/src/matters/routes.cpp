@@ -49,7 +49,7 @@ api::RouteTable routes(RouteDeps deps) {
         filter.role = in.choice({"role", "诉讼地位"}, kRoles);
         auto page = in.page();
         in.finish();
-        return api::ok(matters.list(call.tenant().tenantId, filter, page));
+        return api::Response::json(200, matters.listPage(call.tenant().tenantId, filter, page));
     });
     add(op::main_getMatter, [&](Call& call) {
         return api::ok(matters.detail(call.tenant().tenantId, call.param("matterId")));

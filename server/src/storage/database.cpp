@@ -249,12 +249,14 @@ void Query::run() {
 
 bool Query::isNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
 
-std::string Query::text(int column) const {
+std::string Query::text(int column) const { return std::string(textView(column)); }
+
+std::string_view Query::textView(int column) const {
     // Read as bytes (the store's text is UTF-8): SQLite then hands over the text where it lies,
-    // where asking for text copies it first to end it with a NUL, which std::string never needs.
+    // where asking for text copies it first to end it with a NUL, which a view never needs.
     const auto* data = sqlite3_column_blob(stmt_, column);
     int size = sqlite3_column_bytes(stmt_, column);
-    return data ? std::string(reinterpret_cast<const char*>(data), static_cast<std::size_t>(size)) : std::string();
+    return data ? std::string_view(static_cast<const char*>(data), static_cast<std::size_t>(size)) : std::string_view();
 }
 
 std::optional<std::string> Query::optionalText(int column) const {

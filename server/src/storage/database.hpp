@@ -187,6 +187,8 @@ public:
 
     bool isNull(int column) const;
     std::string text(int column) const;
+    // The same text where SQLite holds it, without a copy: valid until the next step.
+    std::string_view textView(int column) const;
     std::optional<std::string> optionalText(int column) const;
     std::int64_t integer(int column) const;
 
