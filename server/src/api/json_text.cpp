@@ -1,32 +1,15 @@
 #include "api/json_text.hpp"
 
+#include "api/validation.hpp"
+
 namespace tavio::api {
 
 namespace {
-// The length of the UTF-8 sequence starting at `at`, or 0 when the bytes there are not one
-// (overlong forms, surrogates and code points above U+10FFFF included).
-std::size_t sequenceLength(std::string_view s, std::size_t at) {
-    auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    unsigned char lead = byte(at);
-    std::size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF;  // the second byte's range
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0) low = 0xA0;
-        if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (at + length > s.size() || byte(at + 1) < low || byte(at + 1) > high) return 0;
-    for (std::size_t k = 2; k < length; ++k) {
-        if ((byte(at + k) & 0xC0) != 0x80) return 0;
-    }
+// The length of the UTF-8 character starting at `at`, or 0 when the bytes there make none.
+std::size_t characterLength(std::string_view text, std::size_t at) {
+    auto lead = static_cast<unsigned char>(text[at]);
+    std::size_t length = (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+    if (length == 0 || at + length > text.size() || !validUtf8(text.substr(at, length))) return 0;
     return length;
 }
 }  // namespace
@@ -94,7 +77,7 @@ void JsonText::quoted(std::string_view value) {
     while (at < value.size()) {
         auto c = static_cast<unsigned char>(value[at]);
         if (c >= 0x80) {
-            auto length = sequenceLength(value, at);
+            auto length = characterLength(value, at);
             if (length == 0) {
                 out_ += "\xEF\xBF\xBD";  // U+FFFD in place of a byte that is not UTF-8
                 ++at;

@@ -189,6 +189,17 @@ bool allowed(const std::string& value, std::initializer_list<std::string_view> o
     }
     return false;
 }
+
+// A body's or a query's text that must be one of `options`.
+template <class Reader>
+std::optional<std::string> readChoice(Reader& reader, Field field, std::initializer_list<std::string_view> options,
+                                      bool required) {
+    auto value = reader.text(field, {.minLength = 0, .maxLength = 100}, required);
+    if (!value) return std::nullopt;
+    if (allowed(*value, options)) return value;
+    reader.problem(field.name, says::notChoice(field.label, options));
+    return std::nullopt;
+}
 }  // namespace
 
 BodyReader::BodyReader(const nlohmann::json& object, std::string prefix) : object_(object), prefix_(std::move(prefix)) {}
@@ -245,11 +256,7 @@ std::optional<std::string> BodyReader::email(Field field) {
 
 std::optional<std::string> BodyReader::choice(Field field, std::initializer_list<std::string_view> options,
                                               bool required) {
-    auto value = text(field, {.minLength = 0, .maxLength = 100}, required);
-    if (!value) return std::nullopt;
-    if (allowed(*value, options)) return value;
-    problem(field.name, says::notChoice(field.label, options));
-    return std::nullopt;
+    return readChoice(*this, field, options, required);
 }
 
 std::optional<std::int64_t> BodyReader::integer(Field field, std::int64_t min, std::int64_t max, bool required) {
@@ -417,11 +424,7 @@ std::optional<std::int64_t> QueryReader::integer(Field field, std::int64_t min, 
 
 std::optional<std::string> QueryReader::choice(Field field, std::initializer_list<std::string_view> options,
                                                bool required) {
-    auto value = text(field, {.minLength = 0, .maxLength = 100}, required);
-    if (!value) return std::nullopt;
-    if (allowed(*value, options)) return value;
-    problem(field.name, says::notChoice(field.label, options));
-    return std::nullopt;
+    return readChoice(*this, field, options, required);
 }
 
 std::optional<bool> QueryReader::boolean(Field field, bool required) {

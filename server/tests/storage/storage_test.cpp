@@ -29,6 +29,19 @@ constexpr std::array kTags = {
 };
 const Schema kSchemas[] = {{"notes", kNotes}, {"tags", kTags}};
 
+// A store file in the temporary folder, removed with its log and log index before and after.
+struct TempStore {
+    explicit TempStore(const std::string& name)
+        : file((std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()) + ".db")).string()) {
+        remove();
+    }
+    ~TempStore() { remove(); }
+    void remove() const {
+        for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(file + suffix);
+    }
+    std::string file;
+};
+
 std::int64_t count(Connection& db, std::string_view table) {
     auto q = db.query("SELECT COUNT(*) FROM " + std::string(table));
     q.next();
@@ -38,26 +51,22 @@ std::int64_t count(Connection&& db, std::string_view table) { return count(db, t
 std::int64_t count(Database& database, std::string_view table) { return count(database.lock(), table); }
 
 TEST(Storage, MigratesInOrderOnceAndRefusesNewerOrUnorderedLists) {
-    auto file = std::filesystem::temp_directory_path() / ("tavio-storage-" + std::to_string(::getpid()) + ".db");
-    std::filesystem::remove(file);
+    TempStore store("tavio-storage");
     {
-        Database db(file.string(), kSchemas);
+        Database db(store.file, kSchemas);
         EXPECT_EQ(count(db, "schema_migrations"), 3);
     }
     {
-        Database again(file.string(), kSchemas);  // nothing runs twice ("ALTER ... ADD COLUMN" would fail)
+        Database again(store.file, kSchemas);  // nothing runs twice ("ALTER ... ADD COLUMN" would fail)
         EXPECT_EQ(count(again, "schema_migrations"), 3);
     }
     // A program that knows fewer migrations than the file has refuses to open it.
     const Schema older[] = {{"notes", std::span(kNotes).first(1)}};
-    EXPECT_THROW(Database(file.string(), older), StorageError);
+    EXPECT_THROW(Database(store.file, older), StorageError);
     // Owner-only: the store holds password and session digests.
-    auto perms = std::filesystem::status(file).permissions();
+    auto perms = std::filesystem::status(store.file).permissions();
     EXPECT_EQ(perms & (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
               std::filesystem::perms::none);
-    std::filesystem::remove(file);
-    std::filesystem::remove(file.string() + "-wal");
-    std::filesystem::remove(file.string() + "-shm");
 
     constexpr std::array unordered = {Migration{2, "SELECT 1"}, Migration{1, "SELECT 1"}};
     const Schema bad[] = {{"bad", unordered}};
@@ -127,10 +136,9 @@ TEST(Storage, PagedListCountsPagesAndMaps) {
 // sees whole pairs only, and the same count for as long as it holds its reader. Eight reading
 // threads share four readers, so some wait for one to come free.
 TEST(Storage, ReadersSeeOnlyWholeTransactionsWhileTheWriterWorks) {
-    auto file = std::filesystem::temp_directory_path() / ("tavio-readers-" + std::to_string(::getpid()) + ".db");
-    std::filesystem::remove(file);
+    TempStore store("tavio-readers");
     {
-        Database database(file.string(), kSchemas);
+        Database database(store.file, kSchemas);
         constexpr int kPairs = 300;
         std::atomic<bool> writing{true};
         std::atomic<int> reads{0};
@@ -167,18 +175,14 @@ TEST(Storage, ReadersSeeOnlyWholeTransactionsWhileTheWriterWorks) {
         for (const auto& fault : faults) EXPECT_EQ(fault, "");
         EXPECT_EQ(count(database.read(), "notes"), 2 * kPairs);
     }
-    std::filesystem::remove(file);
-    std::filesystem::remove(file.string() + "-wal");
-    std::filesystem::remove(file.string() + "-shm");
 }
 
 // The writer's holder reads through the writer (its own changes, no wait for a reader), a
 // reader's holder may take the writer, and a reader cannot write.
 TEST(Storage, ReadingWhileHoldingTheWriterNeitherWaitsNorMissesItsOwnChanges) {
-    auto file = std::filesystem::temp_directory_path() / ("tavio-read-write-" + std::to_string(::getpid()) + ".db");
-    std::filesystem::remove(file);
+    TempStore store("tavio-read-write");
     {
-        Database database(file.string(), kSchemas, 1);
+        Database database(store.file, kSchemas, 1);
         std::optional<Connection> held = database.read();  // this thread holds the only reader
         EXPECT_THROW(held->query("INSERT INTO notes (body) VALUES ('x')").run(), StorageError);
         EXPECT_THROW((void)held->transaction(), std::logic_error);
@@ -197,9 +201,6 @@ TEST(Storage, ReadingWhileHoldingTheWriterNeitherWaitsNorMissesItsOwnChanges) {
             EXPECT_EQ(seen, 1);
         }
     }
-    std::filesystem::remove(file);
-    std::filesystem::remove(file.string() + "-wal");
-    std::filesystem::remove(file.string() + "-shm");
 }
 
 // A read may be kept for as long as the store's generation is the one it was read at: the
@@ -207,10 +208,9 @@ TEST(Storage, ReadingWhileHoldingTheWriterNeitherWaitsNorMissesItsOwnChanges) {
 // a reader keeps the generation of its snapshot, and the writer with changes of its own in
 // hand has none.
 TEST(Storage, GenerationGrowsWithEveryChangeGivenBack) {
-    auto file = std::filesystem::temp_directory_path() / ("tavio-generation-" + std::to_string(::getpid()) + ".db");
-    std::filesystem::remove(file);
+    TempStore store("tavio-generation");
     {
-        Database database(file.string(), kSchemas, 1);
+        Database database(store.file, kSchemas, 1);
         auto start = database.generation();
         { auto db = database.lock(); EXPECT_EQ(db.generation(), start); }
         EXPECT_EQ(database.generation(), start);  // taken and given back without a change
@@ -239,7 +239,6 @@ TEST(Storage, GenerationGrowsWithEveryChangeGivenBack) {
         EXPECT_GT(database.generation(), afterInsert);
         EXPECT_EQ(count(database, "notes"), 1);
     }
-    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(file.string() + suffix);
 }
 
 }  // namespace
