@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <set>
 #include <thread>
@@ -117,19 +118,25 @@ TEST_F(CaseFiles, AFileSwappedForALinkIsNeverFollowed) {
     std::thread swapper([&] {
         const auto link = caseFolder / "link.tmp";
         const auto file = caseFolder / "file.tmp";
+        // Each state is held a moment so that, on a busy machine too, reads meet both.
         while (!done) {
             fs::create_symlink(secret, link);
             fs::rename(link, target);
+            std::this_thread::sleep_for(std::chrono::microseconds(20));
             testing::writeFile(file, "合同");
             fs::rename(file, target);
+            std::this_thread::sleep_for(std::chrono::microseconds(20));
         }
     });
+    // At least 3,000 reads, and more until one has met the file, for at most 30 seconds.
     int read = 0;
-    for (int i = 0; i < 3000; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (int i = 0; i < 3000 || (read == 0 && std::chrono::steady_clock::now() < deadline);
+         ++i) {
         auto content = readCaseFile(target.string());
         if (content.ok()) {
             ++read;
-            ASSERT_EQ(*content, core::base64Encode("合同"));
+            EXPECT_EQ(*content, core::base64Encode("合同"));
         }
     }
     done = true;
