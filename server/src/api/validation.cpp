@@ -1,5 +1,7 @@
 #include "api/validation.hpp"
 
+#include "dates/calendar.hpp"
+
 #include <charconv>
 #include <cstdio>
 #include <limits>
@@ -157,20 +159,6 @@ bool looksLikeEmail(std::string_view text) {
     return dot != std::string_view::npos && dot > 0 && dot + 1 < domain.size();
 }
 
-bool isCalendarDate(std::string_view text) {
-    if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
-    auto number = [&](std::size_t from, std::size_t length, int& out) {
-        auto [end, ec] = std::from_chars(text.data() + from, text.data() + from + length, out);
-        return ec == std::errc() && end == text.data() + from + length && text[from] != '-' && text[from] != '+';
-    };
-    int year = 0, month = 0, day = 0;
-    if (!number(0, 4, year) || !number(5, 2, month) || !number(8, 2, day)) return false;
-    if (year < 1 || month < 1 || month > 12 || day < 1) return false;
-    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return day <= kDays[month - 1] + (month == 2 && leap ? 1 : 0);
-}
-
 namespace {
 // Checks a text against its rule; the problem's sentence, or nothing when it passes.
 std::optional<std::string> textProblem(Field field, const std::string& text, const TextRule& rule, bool required) {
@@ -292,7 +280,7 @@ std::optional<bool> BodyReader::boolean(Field field, bool required) {
 std::optional<std::string> BodyReader::date(Field field, bool required) {
     auto value = text(field, {.minLength = 0, .maxLength = 10}, required);
     if (!value) return std::nullopt;
-    if (!isCalendarDate(*value)) {
+    if (!dates::parseDate(*value, dates::kAnyYear)) {
         problem(field.name, says::notDate(field.label));
         return std::nullopt;
     }
@@ -441,7 +429,7 @@ std::optional<std::string> QueryReader::date(Field field, bool required) {
     auto value = raw(field, required);
     if (!value) return std::nullopt;
     std::string text = trimmed(*value);
-    if (!isCalendarDate(text)) {
+    if (!dates::parseDate(text, dates::kAnyYear)) {
         problem(field.name, says::notDate(field.label));
         return std::nullopt;
     }

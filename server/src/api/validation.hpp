@@ -172,7 +172,5 @@ bool hasControlCharacters(std::string_view text, bool multiline = false);
 std::string printable(std::string_view text);
 // The sign-in screen's e-mail shape: no spaces or "@" around one "@", a "." in the domain.
 bool looksLikeEmail(std::string_view text);
-// A real calendar day written "YYYY-MM-DD".
-bool isCalendarDate(std::string_view text);
 
 }  // namespace tavio::api

@@ -33,15 +33,15 @@ InputSchema schema() {
 
 struct Payment {
     std::size_t index;
-    CivilDate date;
+    dates::Date date;
     Fen amount;
 };
 
 Outcome compute(const Inputs& in) {
     Fen debt = in.money("amount");
-    CivilDate due = in.date("dueDate"), end = in.date("endDate");
+    dates::Date due = in.date("dueDate"), end = in.date("endDate");
     Problems problems;
-    if (daysBetween(due, end) <= 0) {
+    if (dates::daysBetween(due, end) <= 0) {
         problems.push_back({"inputs.endDate", "Must be later than the due day", bracketed(kEnd) + "须晚于" + bracketed(kDue)});
     }
     std::vector<Payment> payments;
@@ -49,7 +49,7 @@ Outcome compute(const Inputs& in) {
     auto items = in.list("payments");
     for (std::size_t i = 0; i < items.size(); ++i) {
         Payment payment{i, items[i].date("date"), items[i].money("amount")};
-        if (daysBetween(payment.date, end) < 0) {
+        if (dates::daysBetween(payment.date, end) < 0) {
             problems.push_back({"inputs.payments." + std::to_string(i) + ".date", "Must not be later than the end",
                                 bracketed(kParts + " " + std::to_string(i + 1) + " · 履行日") + "不能晚于" + bracketed(kEnd)});
         }
@@ -62,18 +62,18 @@ Outcome compute(const Inputs& in) {
     if (!problems.empty()) return problems;
 
     std::stable_sort(payments.begin(), payments.end(),
-                     [](const Payment& a, const Payment& b) { return daysBetween(a.date, b.date) > 0; });
+                     [](const Payment& a, const Payment& b) { return dates::daysBetween(a.date, b.date) > 0; });
 
     Answer answer;
-    answer.steps.push_back("迟延履行期间自 " + civilDateText(due) + " 次日起算，至 " + civilDateText(end) + " 共 " +
-                           std::to_string(daysBetween(due, end)) + " 天");
+    answer.steps.push_back("迟延履行期间自 " + dates::dateText(due) + " 次日起算，至 " + dates::dateText(end) + " 共 " +
+                           std::to_string(dates::daysBetween(due, end)) + " 天");
     Fen balance = debt;
-    CivilDate from = due;
-    auto segment = [&](const CivilDate& to) {
-        long days = daysBetween(from, to);
+    dates::Date from = due;
+    auto segment = [&](const dates::Date& to) {
+        long days = dates::daysBetween(from, to);
         if (days <= 0 || balance <= 0) return;
         Fen amount = delayedPerformanceInterest(balance, days);
-        answer.breakdown.push_back({civilDateText(from) + " 至 " + civilDateText(to),
+        answer.breakdown.push_back({dates::dateText(from) + " 至 " + dates::dateText(to),
                                     yuanText(balance) + " 元 × " + std::to_string(days) + " 天 × 万分之一点七五", amount});
         answer.result += amount;
         from = to;
@@ -81,7 +81,7 @@ Outcome compute(const Inputs& in) {
     for (const auto& payment : payments) {
         segment(payment.date);
         balance -= payment.amount;
-        answer.steps.push_back(civilDateText(payment.date) + " 履行 " + yuanText(payment.amount) + " 元，先抵金钱债务，尚余 " +
+        answer.steps.push_back(dates::dateText(payment.date) + " 履行 " + yuanText(payment.amount) + " 元，先抵金钱债务，尚余 " +
                                yuanText(balance) + " 元");
     }
     segment(end);

@@ -76,7 +76,7 @@ public:
             return;
         }
         if (field.type == ScalarType::Date) {
-            if (!value->is_string() || !parseCivilDate(value->get_ref<const std::string&>())) {
+            if (!value->is_string() || !dates::parseDate(value->get_ref<const std::string&>(), dates::kSince1900)) {
                 add(path, "Invalid date", bracketed(label) + "须为 YYYY-MM-DD 格式的有效日期");
             }
             return;
@@ -252,8 +252,8 @@ double Inputs::number(const std::string& key, double fallback) const {
     return value ? value->get<double>() : fallback;
 }
 
-CivilDate Inputs::date(const std::string& key) const {
-    return parseCivilDate(member(key)->get_ref<const std::string&>()).value();
+dates::Date Inputs::date(const std::string& key) const {
+    return dates::parseDate(member(key)->get_ref<const std::string&>(), dates::kSince1900).value();
 }
 
 Inputs Inputs::group(const std::string& key) const { return Inputs(*member(key)); }

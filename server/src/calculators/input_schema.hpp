@@ -12,7 +12,7 @@
 #include <variant>
 #include <vector>
 
-#include "calculators/civil_date.hpp"
+#include "dates/calendar.hpp"
 #include "calculators/money.hpp"
 
 namespace tavio::calculators {
@@ -90,7 +90,7 @@ public:
     Fen money(const std::string& key) const;
     std::int64_t integer(const std::string& key, std::int64_t fallback) const;
     double number(const std::string& key, double fallback) const;
-    CivilDate date(const std::string& key) const;
+    dates::Date date(const std::string& key) const;
     Inputs group(const std::string& key) const;
     std::string kind(const std::string& key) const;
     std::vector<Inputs> list(const std::string& key) const;

@@ -42,8 +42,8 @@ InputSchema schema() {
 }
 
 Outcome compute(const Inputs& in) {
-    CivilDate start = in.date("startDate"), end = in.date("endDate");
-    long days = daysBetween(start, end);
+    dates::Date start = in.date("startDate"), end = in.date("endDate");
+    long days = dates::daysBetween(start, end);
     if (days <= 0) return Problems{{"inputs.endDate", "Must be later than the start", bracketed(kEnd) + "须晚于" + bracketed(kStart)}};
 
     Fen principal = in.money("principal");
@@ -67,7 +67,7 @@ Outcome compute(const Inputs& in) {
 
     Answer answer;
     answer.result = supported;
-    answer.steps.push_back("计息期间 " + civilDateText(start) + " 至 " + civilDateText(end) + "，共 " + std::to_string(days) +
+    answer.steps.push_back("计息期间 " + dates::dateText(start) + " 至 " + dates::dateText(end) + "，共 " + std::to_string(days) +
                            " 天（计头不计尾）");
     answer.steps.push_back(agreedStep);
     answer.steps.push_back(agreed > cap ? "超过一年期 LPR 四倍的上限 " + rateText(cap) + "，按 " + rateText(cap) + " 计，超出部分不予支持"

@@ -7,7 +7,7 @@
 #include "api/validation.hpp"
 #include "intake/extraction.hpp"
 #include "matters/codes.hpp"
-#include "procedure/calendar.hpp"
+#include "dates/calendar.hpp"
 #include "procedure/payload_check.hpp"
 #include "storage/clock.hpp"
 #include "storage/ids.hpp"
@@ -71,7 +71,7 @@ json readCandidates(api::BodyReader& reader, const json& body) {
         auto code = one.optionalText({"eventCode", "事件类型"}, {.maxLength = 100});
         auto date = one.optionalText({"occurredAt", "发生日期"}, {.maxLength = 10});
         // An empty date is a candidate still missing its day, not a wrong one.
-        if (date && !date->empty() && !procedure::parseDate(*date)) {
+        if (date && !date->empty() && !dates::parseDate(*date)) {
             one.problem("occurredAt", api::says::notDate("发生日期"));
         }
         // The payload is checked against its event type when the draft is previewed.

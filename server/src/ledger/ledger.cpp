@@ -12,12 +12,14 @@
 
 namespace tavio::ledger {
 
-using calculators::CivilDate;
 using calculators::yuanJson;
 using api::ApiError;
 using nlohmann::json;
 
 namespace {
+// The ledger's days run from 1900 on, as the calculators' do.
+std::optional<dates::Date> ledgerDate(std::string_view text) { return dates::parseDate(text, dates::kSince1900); }
+
 constexpr std::array kMigrations = {
     storage::Migration{1, R"sql(
 CREATE TABLE execution_titles (
@@ -106,7 +108,7 @@ std::optional<std::string> readDate(api::BodyReader& reader, const json& body, a
         if (required) reader.problem(field.name, api::says::required(field.label));
         return std::nullopt;
     }
-    if (!it->is_string() || !calculators::parseCivilDate(it->get<std::string>())) {
+    if (!it->is_string() || !ledgerDate(it->get<std::string>())) {
         reader.problem(field.name, api::says::notDate(field.label));
         return std::nullopt;
     }
@@ -160,9 +162,9 @@ ObligationTerms termsOf(const storage::Query& q) {
     t.principal = q.integer(4);
     t.fees = q.integer(5);
     t.interest.rateUnits = q.integer(12);
-    if (!q.isNull(13)) t.interest.from = calculators::parseCivilDate(q.text(13));
-    if (!q.isNull(14)) t.interest.to = calculators::parseCivilDate(q.text(14));
-    if (!q.isNull(7)) t.delayFrom = calculators::parseCivilDate(q.text(7));
+    if (!q.isNull(13)) t.interest.from = ledgerDate(q.text(13));
+    if (!q.isNull(14)) t.interest.to = ledgerDate(q.text(14));
+    if (!q.isNull(7)) t.delayFrom = ledgerDate(q.text(7));
     return t;
 }
 
@@ -199,7 +201,7 @@ void readInterest(api::BodyReader& reader, const json& spec, ObligationInput& in
     in.interestFrom = readDate(reader, spec, kFrom, true);
     in.interestTo = readDate(reader, spec, kTo, false);
     if (in.interestFrom && in.interestTo &&
-        calculators::daysBetween(*calculators::parseCivilDate(*in.interestFrom), *calculators::parseCivilDate(*in.interestTo)) <= 0) {
+        dates::daysBetween(*ledgerDate(*in.interestFrom), *ledgerDate(*in.interestTo)) <= 0) {
         reader.problem(kTo.name, "「计息截止日」须晚于「计息起算日」");
     }
     auto positive = [&](api::Field field, std::int64_t max) -> std::optional<std::int64_t> {
@@ -447,7 +449,7 @@ void Ledger::reallocate(const std::string& obligationId) {
         q.with(obligationId);
         while (q.next()) {
             ids.push_back(q.text(0));
-            payments.push_back({*calculators::parseCivilDate(q.text(1)), q.integer(2)});
+            payments.push_back({*ledgerDate(q.text(1)), q.integer(2)});
         }
     }
     if (payments.empty()) return;
@@ -536,10 +538,10 @@ void Ledger::removeRepayment(const std::string& tenantId, const std::string& mat
     tx.commit();
 }
 
-json Ledger::summary(const std::string& tenantId, const std::string& matterId, const CivilDate& asOf) {
+json Ledger::summary(const std::string& tenantId, const std::string& matterId, const dates::Date& asOf) {
     auto db = db_.lock();
     requireExecution(tenantId, matterId);
-    std::string asOfText = calculators::civilDateText(asOf);
+    std::string asOfText = dates::dateText(asOf);
     struct Row {
         json obligation;
         ObligationTerms terms;
@@ -561,7 +563,7 @@ json Ledger::summary(const std::string& tenantId, const std::string& matterId, c
             "SELECT paid_at, amount_fen FROM execution_repayments WHERE obligation_id = ? AND paid_at <= ?"
             " ORDER BY paid_at, seq");
         q.with(row.id, asOfText);
-        while (q.next()) payments.push_back({*calculators::parseCivilDate(q.text(0)), q.integer(1)});
+        while (q.next()) payments.push_back({*ledgerDate(q.text(0)), q.integer(1)});
         auto b = settle(row.terms, payments, asOf).balance;
         for (const auto& p : payments) paid += p.amount;
         if (row.obligation["status"] != "terminated") {

@@ -25,7 +25,7 @@
 #include <optional>
 #include <string>
 
-#include "calculators/civil_date.hpp"
+#include "dates/calendar.hpp"
 #include "matters/directory.hpp"
 #include "storage/database.hpp"
 #include "storage/migrations.hpp"
@@ -58,7 +58,7 @@ public:
     void removeRepayment(const std::string& tenantId, const std::string& matterId, const std::string& repaymentId);
 
     nlohmann::json summary(const std::string& tenantId, const std::string& matterId,
-                           const calculators::CivilDate& asOf);
+                           const dates::Date& asOf);
 
 private:
     // The matter, checked to be the tenant's and in execution (409 NOT_EXECUTION_MATTER).

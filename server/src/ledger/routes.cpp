@@ -52,8 +52,8 @@ api::RouteTable routes(Ledger& ledger) {
         api::QueryReader in(c);
         auto asOf = in.date({"asOf", "结算日"});
         in.finish();
-        auto day = asOf ? calculators::parseCivilDate(*asOf) : std::nullopt;
-        return api::ok(ledger.summary(tenant(c), matter(c), day.value_or(calculators::todayInChina())));
+        auto day = asOf ? dates::parseDate(*asOf, dates::kSince1900) : std::nullopt;
+        return api::ok(ledger.summary(tenant(c), matter(c), day.value_or(dates::todayInChina())));
     });
     return table;
 }

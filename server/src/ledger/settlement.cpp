@@ -6,19 +6,19 @@
 
 namespace tavio::ledger {
 
-using calculators::daysBetween;
+using dates::daysBetween;
 
-Settlement settle(const ObligationTerms& terms, const std::vector<Payment>& payments, const CivilDate& asOf) {
+Settlement settle(const ObligationTerms& terms, const std::vector<Payment>& payments, const dates::Date& asOf) {
     Settlement out;
     Fen principal = terms.principal, fees = terms.fees;
     Fen interestDue = 0, delayedDue = 0;
-    std::optional<CivilDate> interestFrom = terms.interest.rateUnits > 0 ? terms.interest.from : std::nullopt;
-    std::optional<CivilDate> delayedFrom = terms.delayFrom;
+    std::optional<dates::Date> interestFrom = terms.interest.rateUnits > 0 ? terms.interest.from : std::nullopt;
+    std::optional<dates::Date> delayedFrom = terms.delayFrom;
 
     // Interest on the unpaid principal from where each kind last stopped up to `day`.
-    auto accrueTo = [&](const CivilDate& day) {
+    auto accrueTo = [&](const dates::Date& day) {
         if (interestFrom) {
-            CivilDate end = day;
+            dates::Date end = day;
             if (terms.interest.to && daysBetween(*terms.interest.to, end) > 0) end = *terms.interest.to;
             long days = daysBetween(*interestFrom, end);
             if (days > 0) {

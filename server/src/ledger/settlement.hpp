@@ -11,28 +11,27 @@
 #include <string>
 #include <vector>
 
-#include "calculators/civil_date.hpp"
+#include "dates/calendar.hpp"
 #include "calculators/money.hpp"
 
 namespace tavio::ledger {
 
-using calculators::CivilDate;
 using calculators::Fen;
 
 struct InterestTerms {
     std::int64_t rateUnits = 0;  // annual rate in ten-thousandths of a percent; 0 for none
-    std::optional<CivilDate> from, to;  // interest runs after `from` up to `to` (or without end)
+    std::optional<dates::Date> from, to;  // interest runs after `from` up to `to` (or without end)
 };
 
 struct ObligationTerms {
     Fen principal = 0;
     Fen fees = 0;
     InterestTerms interest;
-    std::optional<CivilDate> delayFrom;  // doubled interest runs after this day
+    std::optional<dates::Date> delayFrom;  // doubled interest runs after this day
 };
 
 struct Payment {
-    CivilDate paidAt;
+    dates::Date paidAt;
     Fen amount = 0;
 };
 
@@ -53,6 +52,6 @@ struct Settlement {
 
 // `payments` must be in paying order (by day; equal days in the order received) and none
 // after `asOf`.
-Settlement settle(const ObligationTerms& terms, const std::vector<Payment>& payments, const CivilDate& asOf);
+Settlement settle(const ObligationTerms& terms, const std::vector<Payment>& payments, const dates::Date& asOf);
 
 }  // namespace tavio::ledger

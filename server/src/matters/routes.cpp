@@ -1,7 +1,7 @@
 #include "matters/routes.hpp"
 
 #include "api/validation.hpp"
-#include "calculators/civil_date.hpp"
+#include "dates/calendar.hpp"
 #include "matters/case_meta.hpp"
 #include "matters/codes.hpp"
 #include "matters/plan.hpp"
@@ -15,7 +15,7 @@ using nlohmann::json;
 namespace {
 // "9月10日": today in China, the day a title made from a cause alone carries.
 std::string todayLabel() {
-    auto today = calculators::todayInChina();
+    auto today = dates::todayInChina();
     return std::to_string(today.month) + "月" + std::to_string(today.day) + "日";
 }
 

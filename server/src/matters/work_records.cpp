@@ -4,7 +4,7 @@
 
 #include "api/api_error.hpp"
 #include "api/validation.hpp"
-#include "calculators/civil_date.hpp"
+#include "dates/calendar.hpp"
 #include "calculators/money.hpp"
 #include "storage/clock.hpp"
 #include "storage/ids.hpp"
@@ -80,7 +80,7 @@ void checkShape(const std::string& kind, std::optional<std::int64_t>& minutes, s
 std::optional<std::string> isoDateTime(const std::string& text) {
     static const std::regex shape(R"((\d{4}-\d{2}-\d{2})(?:T([01]\d|2[0-3]):([0-5]\d)(?::([0-5]\d)(?:\.\d{1,9})?)?(Z|[+-](?:[01]\d|2[0-3]):?[0-5]\d))?)");
     std::smatch m;
-    if (!std::regex_match(text, m, shape) || !calculators::parseCivilDate(m[1].str())) return std::nullopt;
+    if (!std::regex_match(text, m, shape) || !dates::parseDate(m[1].str(), dates::kSince1900)) return std::nullopt;
     if (!m[2].matched) return m[1].str() + "T00:00:00.000Z";
     return text;
 }

@@ -23,7 +23,7 @@ bool matches(const DeadlineRule& rule, const json& payload) {
 }
 
 json eventRef(const RecordedEvent& event) {
-    return {{"eventId", event.id}, {"eventCode", event.type}, {"occurredAt", dateText(event.occurredAt)}};
+    return {{"eventId", event.id}, {"eventCode", event.type}, {"occurredAt", dates::dateText(event.occurredAt)}};
 }
 
 std::optional<long> dayCount(const json& payload, const std::string& field) {
@@ -33,25 +33,26 @@ std::optional<long> dayCount(const json& payload, const std::string& field) {
 }
 
 // The date where the period ends before suspensions and deferral, with the trace's `due`.
-std::optional<std::pair<Date, json>> periodEndOf(const DeadlineRule& rule, const RecordedEvent& event, const Date& start) {
+std::optional<std::pair<dates::Date, json>> periodEndOf(const DeadlineRule& rule, const RecordedEvent& event,
+                                                       const dates::Date& start) {
     switch (rule.due.kind) {
         case DueSpec::Kind::DaysAfterEvent:
-            return std::pair{addDays(start, rule.due.count), json{{"kind", "daysAfterEvent"}, {"days", rule.due.count}}};
+            return std::pair{dates::addDays(start, rule.due.count), json{{"kind", "daysAfterEvent"}, {"days", rule.due.count}}};
         case DueSpec::Kind::MonthsAfterEvent:
-            return std::pair{addMonths(start, rule.due.count), json{{"kind", "monthsAfterEvent"}, {"months", rule.due.count}}};
+            return std::pair{dates::addMonths(start, rule.due.count), json{{"kind", "monthsAfterEvent"}, {"months", rule.due.count}}};
         case DueSpec::Kind::YearsAfterEvent:
-            return std::pair{addMonths(start, rule.due.count * 12), json{{"kind", "yearsAfterEvent"}, {"years", rule.due.count}}};
+            return std::pair{dates::addMonths(start, rule.due.count * 12), json{{"kind", "yearsAfterEvent"}, {"years", rule.due.count}}};
         case DueSpec::Kind::FromPayloadDate: {
             const auto& value = event.payload.contains(rule.due.field) ? event.payload[rule.due.field] : json();
             if (!value.is_string()) return std::nullopt;
-            auto date = parseDate(value.get_ref<const std::string&>().substr(0, 10));
+            auto date = dates::parseDate(value.get_ref<const std::string&>().substr(0, 10));
             if (!date) return std::nullopt;
             return std::pair{*date, json{{"kind", "fromPayload"}, {"dateField", rule.due.field}}};
         }
         case DueSpec::Kind::FromPayloadDays: {
             auto days = dayCount(event.payload, rule.due.field);
             if (!days) return std::nullopt;
-            return std::pair{addDays(start, *days), json{{"kind", "fromPayload"}, {"daysField", rule.due.field}, {"days", *days}}};
+            return std::pair{dates::addDays(start, *days), json{{"kind", "fromPayload"}, {"daysField", rule.due.field}, {"days", *days}}};
         }
     }
     return std::nullopt;
@@ -73,12 +74,12 @@ std::vector<DerivedDeadline> deriveDeadlines(const std::vector<DeadlineRule>& ru
     for (const auto* source : ordered) {
         for (const auto& rule : rules) {
             if (rule.trigger != source->type || !matches(rule, source->payload)) continue;
-            Date start = source->occurredAt;
+            dates::Date start = source->occurredAt;
             json trace = {{"sourceEvent", eventRef(*source)}, {"rule", {{"code", rule.code}, {"title", rule.title}}}};
             if (!rule.startDaysField.empty()) {
                 if (auto days = dayCount(source->payload, rule.startDaysField)) {
-                    start = addDays(start, *days);
-                    trace["start"] = {{"daysField", rule.startDaysField}, {"days", *days}, {"date", dateText(start)}};
+                    start = dates::addDays(start, *days);
+                    trace["start"] = {{"daysField", rule.startDaysField}, {"days", *days}, {"date", dates::dateText(start)}};
                 }
             }
             auto end = periodEndOf(rule, *source, start);
@@ -95,26 +96,26 @@ std::vector<DerivedDeadline> deriveDeadlines(const std::vector<DeadlineRule>& ru
                 if (later == source || before(*later, *source)) continue;
                 if (!cancelledBy && listed(rule.cancelledBy, later->type)) cancelledBy = later;
                 if (!open && listed(rule.suspendedBy, later->type) &&
-                    later->occurredAt <= addDays(end->first, suspendedDays)) {
+                    later->occurredAt <= dates::addDays(end->first, suspendedDays)) {
                     open = later;
                 } else if (open && listed(rule.resumedBy, later->type)) {
-                    long days = daysBetween(open->occurredAt, later->occurredAt);
+                    long days = dates::daysBetween(open->occurredAt, later->occurredAt);
                     suspensions.push_back({{"suspendedBy", eventRef(*open)}, {"resumedBy", eventRef(*later)}, {"days", days}});
                     suspendedDays += days;
                     open = nullptr;
                 }
             }
             if (open) suspensions.push_back({{"suspendedBy", eventRef(*open)}, {"days", 0}});
-            Date lastDay = addDays(end->first, suspendedDays);
+            dates::Date lastDay = dates::addDays(end->first, suspendedDays);
             auto due = deferOverRestDays(lastDay, rule.restDays, calendar);
 
-            trace["dueAt"] = dateText(lastDay);
+            trace["dueAt"] = dates::dateText(lastDay);
             if (!due.reason.empty()) {
                 json runs = json::array();
                 for (const auto& run : due.runs) {
-                    runs.push_back({{"from", dateText(run.from)}, {"to", dateText(run.to)}, {"reason", run.reason}});
+                    runs.push_back({{"from", dates::dateText(run.from)}, {"to", dates::dateText(run.to)}, {"reason", run.reason}});
                 }
-                trace["deferral"] = {{"date", dateText(due.due)}, {"fallback", due.fallback}, {"reason", due.reason}, {"restDays", runs}};
+                trace["deferral"] = {{"date", dates::dateText(due.due)}, {"fallback", due.fallback}, {"reason", due.reason}, {"restDays", runs}};
             }
             trace["suspensions"] = suspensions;
             if (cancelledBy) trace["cancellation"] = {{"cancelledBy", eventRef(*cancelledBy)}};

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "procedure/calendar.hpp"
+#include "dates/calendar.hpp"
 #include "procedure/holiday_calendar.hpp"
 #include "procedure/rules.hpp"
 
@@ -17,7 +17,7 @@ namespace tavio::procedure {
 struct RecordedEvent {
     std::string id;
     std::string type;
-    Date occurredAt;
+    dates::Date occurredAt;
     nlohmann::json payload = nlohmann::json::object();
     long sequence = 0;  // recording order, to order events of the same day
 };
@@ -27,7 +27,7 @@ struct DerivedDeadline {
     std::string ruleCode;
     std::string title;
     std::string kind;
-    Date dueAt;
+    dates::Date dueAt;
     bool suspended = false;
     bool holidayFallback = false;
     bool cancelled = false;

@@ -85,7 +85,7 @@ std::vector<RecordedEvent> CaseProcedure::eventsInForce(const std::string& tenan
     q.with(tenantId, matterId);
     std::vector<RecordedEvent> events;
     while (q.next()) {
-        auto date = parseDate(q.text(2));
+        auto date = dates::parseDate(q.text(2));
         if (!date) continue;
         events.push_back({q.text(0), q.text(1), *date, q.isNull(3) ? json::object() : json::parse(q.text(3)), q.integer(4)});
     }
@@ -97,7 +97,7 @@ json CaseProcedure::recordEvent(const std::string& tenantId, const std::string& 
     api::BodyReader reader(body);
     auto type = reader.text({"type", "事件类型"}, {.minLength = 1, .maxLength = 100});
     auto occurredAt = reader.text({"occurredAt", "发生日期"}, {.minLength = 1, .maxLength = 10});
-    if (occurredAt && !parseDate(*occurredAt)) {
+    if (occurredAt && !dates::parseDate(*occurredAt)) {
         reader.problem("occurredAt", "「发生日期」须为 1900—2100 年间的有效日期，如 2025-03-01");
     }
     reader.optionalText({"requestId", "请求编号"}, {.maxLength = 100});
@@ -194,7 +194,7 @@ json CaseProcedure::reconcile(const matters::MatterFacts& matter) {
     };
     std::string now = storage::isoNow();
     for (const auto& deadline : derived) {
-        std::string dueAt = dateText(deadline.dueAt), trace = deadline.trace.dump();
+        std::string dueAt = dates::dateText(deadline.dueAt), trace = deadline.trace.dump();
         json offsets = deadline.reminderOffsets;
         auto found = stored.find({deadline.sourceEventId, deadline.ruleCode});
         if (found == stored.end()) {

@@ -9,7 +9,7 @@ namespace {
 std::string shortDate(const json& value) {
     if (!value.is_string()) return "";
     const auto& text = value.get_ref<const std::string&>();
-    auto date = parseDate(text.substr(0, 10));
+    auto date = dates::parseDate(text.substr(0, 10));
     return date ? std::to_string(date->year) + "年" + std::to_string(date->month) + "月" + std::to_string(date->day) + "日" : text;
 }
 

@@ -13,11 +13,11 @@ std::map<long, std::string> readDays(const nlohmann::json& section, const char* 
     if (!section.is_object()) throw std::runtime_error(std::string("holiday table without ") + name);
     std::map<long, std::string> days;
     for (const auto& [key, festival] : section.items()) {
-        auto date = parseDate(key);
+        auto date = dates::parseDate(key);
         if (!date || !festival.is_string() || festival.get_ref<const std::string&>().empty()) {
             throw std::runtime_error("holiday table: bad entry " + key);
         }
-        days[dayNumber(*date)] = festival.get<std::string>();
+        days[dates::dayNumber(*date)] = festival.get<std::string>();
     }
     return days;
 }
@@ -39,19 +39,19 @@ HolidayCalendar HolidayCalendar::fromJson(std::string_view text) {
     calendar.makeupWorkdays_ = readDays(table.value("workdays", nlohmann::json()), "workdays");
     // A year is covered when the table lists its public holidays.
     for (const auto& [number, festival] : calendar.holidays_) {
-        calendar.coveredYears_.insert(dateFromDayNumber(number).year);
+        calendar.coveredYears_.insert(dates::dateFromDayNumber(number).year);
     }
     return calendar;
 }
 
-DayStatus HolidayCalendar::status(const Date& date) const {
+DayStatus HolidayCalendar::status(const dates::Date& date) const {
     DayStatus status;
-    status.kind = isWeekend(date) ? DayStatus::Kind::Weekend : DayStatus::Kind::Workday;
+    status.kind = dates::isWeekend(date) ? DayStatus::Kind::Weekend : DayStatus::Kind::Workday;
     if (!covers(date.year)) {
         status.covered = false;
         return status;
     }
-    long number = dayNumber(date);
+    long number = dates::dayNumber(date);
     if (auto holiday = holidays_.find(number); holiday != holidays_.end()) {
         status.kind = DayStatus::Kind::Holiday;
         status.festival = holiday->second;

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "procedure/calendar.hpp"
+#include "dates/calendar.hpp"
 
 namespace tavio::procedure {
 
@@ -29,7 +29,7 @@ public:
     // malformed table throws.
     static HolidayCalendar fromJson(std::string_view text);
 
-    DayStatus status(const Date& date) const;
+    DayStatus status(const dates::Date& date) const;
     bool covers(int year) const { return coveredYears_.count(year) > 0; }
     int lastCoveredYear() const { return coveredYears_.empty() ? 0 : *coveredYears_.rbegin(); }
 

@@ -1,6 +1,6 @@
 #include "procedure/payload_check.hpp"
 
-#include "procedure/calendar.hpp"
+#include "dates/calendar.hpp"
 
 namespace tavio::procedure {
 
@@ -13,7 +13,7 @@ std::string labelOf(const std::string& key, const json& property) {
 
 // "2026-03-05" or "2026-03-05T09:30" (seconds and a zone allowed) on a day that exists.
 bool isDateTime(const std::string& text) {
-    if (!parseDate(text.substr(0, 10))) return false;
+    if (!dates::parseDate(text.substr(0, 10))) return false;
     if (text.size() == 10) return true;
     if (text.size() < 16 || (text[10] != 'T' && text[10] != ' ') || text[13] != ':') return false;
     auto digit = [&](std::size_t i) { return text[i] >= '0' && text[i] <= '9'; };
@@ -40,7 +40,7 @@ std::optional<std::string> problemOf(const json& property, const json& value, co
     const auto& text = value.get_ref<const std::string&>();
     if (text.size() > 2000) return "「" + label + "」太长";
     auto format = property.value("format", "");
-    if (format == "date" && !parseDate(text)) return "「" + label + "」不是有效日期（1900—2100 年的 YYYY-MM-DD）";
+    if (format == "date" && !dates::parseDate(text)) return "「" + label + "」不是有效日期（1900—2100 年的 YYYY-MM-DD）";
     if (format == "date-time" && !isDateTime(text)) return "「" + label + "」不是有效日期时间";
     if (property.contains("enum")) {
         for (const auto& option : property["enum"]) {

@@ -3,9 +3,9 @@
 namespace tavio::procedure {
 
 namespace {
-const char* weekdayName(const Date& date) {
+const char* weekdayName(const dates::Date& date) {
     static constexpr const char* kNames[] = {"周日", "周一", "周二", "周三", "周四", "周五", "周六"};
-    return kNames[weekday(date)];
+    return kNames[dates::weekday(date)];
 }
 
 // What one rest day is, in the words of a run: "国庆节假期", "周末".
@@ -13,9 +13,9 @@ std::string restKind(const DayStatus& status) {
     return status.kind == DayStatus::Kind::Holiday ? status.festival + "假期" : std::string("周末");
 }
 
-std::string runText(const Date& from, const Date& to, const std::string& kind) {
-    if (from == to) return dateText(from) + (kind == "周末" ? std::string(" 为") + weekdayName(from) : " 为" + kind);
-    return dateText(from) + " 至 " + dateText(to) + " 为" + kind;
+std::string runText(const dates::Date& from, const dates::Date& to, const std::string& kind) {
+    if (from == to) return dates::dateText(from) + (kind == "周末" ? std::string(" 为") + weekdayName(from) : " 为" + kind);
+    return dates::dateText(from) + " 至 " + dates::dateText(to) + " 为" + kind;
 }
 
 std::string uncoveredYears(const std::vector<int>& years) {
@@ -25,16 +25,16 @@ std::string uncoveredYears(const std::vector<int>& years) {
 }
 }  // namespace
 
-Date periodEnd(const Date& start, const PeriodLength& length) {
+dates::Date periodEnd(const dates::Date& start, const PeriodLength& length) {
     switch (length.unit) {
-        case PeriodLength::Unit::Days: return addDays(start, length.count);
-        case PeriodLength::Unit::Months: return addMonths(start, length.count);
-        case PeriodLength::Unit::Years: return addMonths(start, length.count * 12);
+        case PeriodLength::Unit::Days: return dates::addDays(start, length.count);
+        case PeriodLength::Unit::Months: return dates::addMonths(start, length.count);
+        case PeriodLength::Unit::Years: return dates::addMonths(start, length.count * 12);
     }
     return start;
 }
 
-StatutoryDue deferOverRestDays(const Date& lastDay, RestDayRule rule, const HolidayCalendar& calendar) {
+StatutoryDue deferOverRestDays(const dates::Date& lastDay, RestDayRule rule, const HolidayCalendar& calendar) {
     StatutoryDue result;
     result.raw = result.due = lastDay;
     DayStatus first = calendar.status(lastDay);
@@ -43,11 +43,11 @@ StatutoryDue deferOverRestDays(const Date& lastDay, RestDayRule rule, const Holi
         return result;
     }
     if (first.kind == DayStatus::Kind::MakeupWorkday) {
-        result.reason = dateText(lastDay) + " " + weekdayName(lastDay) + "为" + first.festival + "调休上班日，按工作日计算，不顺延";
+        result.reason = dates::dateText(lastDay) + " " + weekdayName(lastDay) + "为" + first.festival + "调休上班日，按工作日计算，不顺延";
         return result;
     }
     std::vector<int> uncovered;
-    Date day = lastDay;
+    dates::Date day = lastDay;
     DayStatus status = first;
     while (status.isRestDay()) {
         if (!status.covered && (uncovered.empty() || uncovered.back() != day.year)) uncovered.push_back(day.year);
@@ -57,7 +57,7 @@ StatutoryDue deferOverRestDays(const Date& lastDay, RestDayRule rule, const Holi
         } else {
             result.runs.push_back({day, day, kind});
         }
-        day = addDays(day, 1);
+        day = dates::addDays(day, 1);
         status = calendar.status(day);
     }
     if (!status.covered && (uncovered.empty() || uncovered.back() != day.year)) uncovered.push_back(day.year);
@@ -68,7 +68,7 @@ StatutoryDue deferOverRestDays(const Date& lastDay, RestDayRule rule, const Holi
         run.reason = runText(run.from, run.to, run.reason);
         text += (text.empty() ? "" : "，") + run.reason;
     }
-    if (!result.runs.empty()) text += "，顺延至其后第一个工作日 " + dateText(result.due) + " " + weekdayName(result.due);
+    if (!result.runs.empty()) text += "，顺延至其后第一个工作日 " + dates::dateText(result.due) + " " + weekdayName(result.due);
     if (result.fallback) {
         if (!text.empty()) text += "；";
         text += uncoveredYears(uncovered) + "的节假日安排不在节假日表内，未核对节假日，只按周末顺延，请人工核对";
@@ -77,7 +77,7 @@ StatutoryDue deferOverRestDays(const Date& lastDay, RestDayRule rule, const Holi
     return result;
 }
 
-StatutoryDue statutoryDue(const Date& start, const PeriodLength& length, RestDayRule rule,
+StatutoryDue statutoryDue(const dates::Date& start, const PeriodLength& length, RestDayRule rule,
                           const HolidayCalendar& calendar) {
     return deferOverRestDays(periodEnd(start, length), rule, calendar);
 }

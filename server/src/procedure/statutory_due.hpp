@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "procedure/calendar.hpp"
+#include "dates/calendar.hpp"
 #include "procedure/holiday_calendar.hpp"
 
 namespace tavio::procedure {
@@ -25,25 +25,25 @@ enum class RestDayRule { Defer, Keep };
 
 // A run of consecutive rest days of one kind that the last day passed over.
 struct RestRun {
-    Date from;
-    Date to;
+    dates::Date from;
+    dates::Date to;
     std::string reason;  // "2025-10-01 至 2025-10-08 为国庆节假期"
 };
 
 struct StatutoryDue {
-    Date raw;                    // the end of the period before any deferral
-    Date due;                    // the last day after deferral
+    dates::Date raw;  // the end of the period before any deferral
+    dates::Date due;  // the last day after deferral
     bool fallback = false;       // a day checked lies in a year the holiday table lacks
     std::vector<RestRun> runs;   // rest days passed over, in order
     std::string reason;          // the deferral in words; empty when nothing needs saying
 };
 
-Date periodEnd(const Date& start, const PeriodLength& length);
+dates::Date periodEnd(const dates::Date& start, const PeriodLength& length);
 
 // The first working day from `lastDay` on (the day itself when it is one).
-StatutoryDue deferOverRestDays(const Date& lastDay, RestDayRule rule, const HolidayCalendar& calendar);
+StatutoryDue deferOverRestDays(const dates::Date& lastDay, RestDayRule rule, const HolidayCalendar& calendar);
 
-StatutoryDue statutoryDue(const Date& start, const PeriodLength& length, RestDayRule rule,
+StatutoryDue statutoryDue(const dates::Date& start, const PeriodLength& length, RestDayRule rule,
                           const HolidayCalendar& calendar);
 
 }  // namespace tavio::procedure

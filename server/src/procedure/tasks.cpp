@@ -41,9 +41,6 @@ json taskJson(const storage::Query& q) {
     return task;
 }
 
-// Today in China, where the deadlines fall.
-Date todayInChina() { return dateFromDayNumber(static_cast<long>((storage::nowSeconds() + 8 * 3600) / 86400)); }
-
 constexpr api::Field kDueAt{"dueAt", "截止日"};
 constexpr api::Field kKind{"kind", "任务类型"};
 constexpr api::Field kTitle{"title", "任务名称"};
@@ -52,7 +49,7 @@ constexpr api::TextRule kNoteRule{.maxLength = 4000, .multiline = true};
 
 std::optional<std::string> readDate(api::BodyReader& reader, api::Field field, bool required) {
     auto text = reader.text(field, {.minLength = 1, .maxLength = 10}, required);
-    if (text && !parseDate(*text)) {
+    if (text && !dates::parseDate(*text)) {
         reader.problem(field.name, "「" + std::string(field.label) + "」须为 1900—2100 年间的有效日期，如 2025-03-01");
         return std::nullopt;
     }
@@ -102,15 +99,15 @@ void CaseProcedure::syncReminders(const std::string& tenantId, const std::string
     db.query("DELETE FROM reminders WHERE task_id = ? AND status IN ('pending', 'cancelled')").with(taskId).run();
     auto task = taskRecord(tenantId, taskId);
     if (task["status"] != "pending" || task["dueAt"].is_null()) return;
-    auto due = parseDate(task["dueAt"].get<std::string>());
+    auto due = dates::parseDate(task["dueAt"].get<std::string>());
     if (!due) return;
-    Date today = todayInChina();
+    dates::Date today = dates::todayInChina();
     std::string now = storage::isoNow();
     for (const auto& offset : task["reminderOffsets"]) {
-        Date day = addDays(*due, -offset.get<long>());
+        dates::Date day = dates::addDays(*due, -offset.get<long>());
         if (day < today) continue;
         db.query("INSERT INTO reminders (id, tenant_id, task_id, fire_at, status, created_at) VALUES (?, ?, ?, ?, 'pending', ?)")
-            .with(storage::newId(), tenantId, taskId, dateText(day) + "T09:00:00+08:00", now)
+            .with(storage::newId(), tenantId, taskId, dates::dateText(day) + "T09:00:00+08:00", now)
             .run();
     }
 }

@@ -294,17 +294,4 @@ TEST(Printable, EscapesWhatCouldFakeAConsoleLine) {
     }
 }
 
-TEST(CalendarDate, AcceptsRealDaysOnly) {
-    struct Case {
-        const char* text;
-        bool ok;
-    } cases[] = {{"2024-02-29", true}, {"2025-02-29", false}, {"1900-02-29", false}, {"2000-02-29", true},
-                 {"2025-04-31", false}, {"2025-13-01", false}, {"2025-1-01", false},  {"+025-01-01", false},
-                 {"2025-01-01x", false}, {"0000-01-01", false}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(isCalendarDate(c.text), c.ok);
-    }
-}
-
 }  // namespace

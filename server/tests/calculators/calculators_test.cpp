@@ -3,7 +3,6 @@
 #include <string>
 
 #include "calculators/catalogue.hpp"
-#include "calculators/civil_date.hpp"
 #include "calculators/money.hpp"
 #include "calculators/personal_injury.hpp"
 
@@ -40,20 +39,6 @@ TEST(Money, RoundsHalfUpAndWritesYuanLikeTheInterface) {
     EXPECT_EQ(yuanJson(299178), nlohmann::json(2991.78));
     EXPECT_EQ(decimalText(34500, 4), "3.45");
     EXPECT_EQ(decimalText(120000, 4), "12");
-}
-
-TEST(CivilDates, ReadOnlyRealDaysAndCountCalendarDays) {
-    const std::pair<const char*, bool> texts[] = {
-        {"2026-01-01", true}, {"2024-02-29", true}, {"2026-02-29", false}, {"2026-13-01", false},
-        {"2026-1-01", false}, {"20260101", false},  {"1899-12-31", false}, {"2026-01-0x", false},
-    };
-    for (const auto& [text, valid] : texts) EXPECT_EQ(parseCivilDate(text).has_value(), valid) << text;
-
-    auto days = [](const char* a, const char* b) { return daysBetween(*parseCivilDate(a), *parseCivilDate(b)); };
-    EXPECT_EQ(days("2026-01-01", "2026-12-31"), 364);
-    EXPECT_EQ(days("2024-01-01", "2025-01-01"), 366);
-    EXPECT_EQ(days("2026-04-11", "2026-01-01"), -100);
-    EXPECT_EQ(civilDateText(*parseCivilDate("2026-08-02")), "2026-08-02");
 }
 
 TEST(Catalogue, EverySchemaPropertyKeepsItsDeclaredOrder) {

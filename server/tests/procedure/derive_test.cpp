@@ -9,6 +9,7 @@
 namespace {
 
 using namespace tavio::procedure;
+namespace dates = tavio::dates;
 using nlohmann::json;
 
 json shippedTrack(const std::string& name) {
@@ -21,7 +22,7 @@ std::vector<DeadlineRule> shippedRules(const std::string& name) {
 
 RecordedEvent event(const std::string& id, const std::string& type, const std::string& date, json payload = json::object()) {
     static long sequence = 0;
-    return {id, type, parseDate(date).value(), std::move(payload), ++sequence};
+    return {id, type, dates::parseDate(date).value(), std::move(payload), ++sequence};
 }
 
 const DerivedDeadline* byRule(const std::vector<DerivedDeadline>& derived, const std::string& code) {
@@ -84,7 +85,7 @@ TEST(Derive, AppealDeadlineOfAFirstJudgmentWithItsTrace) {
     ASSERT_EQ(derived.size(), 1u);
     const auto& appeal = derived[0];
     EXPECT_EQ(appeal.ruleCode, "civil.appeal.judgment");
-    EXPECT_EQ(dateText(appeal.dueAt), "2025-10-09");
+    EXPECT_EQ(dates::dateText(appeal.dueAt), "2025-10-09");
     EXPECT_FALSE(appeal.holidayFallback);
     EXPECT_EQ(appeal.trace["sourceEvent"], (json{{"eventId", "e1"}, {"eventCode", "first_judgment_received"}, {"occurredAt", "2025-09-18"}}));
     EXPECT_EQ(appeal.trace["due"], (json{{"kind", "daysAfterEvent"}, {"days", 15}}));
@@ -97,7 +98,7 @@ TEST(Derive, AppealDeadlineOfAFirstJudgmentWithItsTrace) {
     derived = deriveDeadlines(rules, {event("e2", "first_judgment_received", "2026-12-20", {{"foreignRelated", true}})}, calendar);
     ASSERT_EQ(derived.size(), 1u);
     EXPECT_EQ(derived[0].ruleCode, "civil.appeal.judgment.foreign");
-    EXPECT_EQ(dateText(derived[0].dueAt), "2027-01-19");
+    EXPECT_EQ(dates::dateText(derived[0].dueAt), "2027-01-19");
     EXPECT_TRUE(derived[0].holidayFallback);
     EXPECT_TRUE(derived[0].trace["deferral"]["fallback"].get<bool>());
 }
@@ -118,7 +119,7 @@ TEST(Derive, LaterEventsCancelAndSuspendAndDatesComeFromThePayload) {
     EXPECT_EQ(term->trace["suspensions"][0]["days"], 30);
     EXPECT_EQ(term->trace["suspensions"][0]["resumedBy"]["eventId"], "o");
     EXPECT_EQ(term->trace["dueAt"], "2025-10-03");
-    EXPECT_EQ(dateText(term->dueAt), "2025-10-09");
+    EXPECT_EQ(dates::dateText(term->dueAt), "2025-10-09");
 
     // Without the opinion the term stays suspended.
     derived = deriveDeadlines(rules, {filed, appraisal}, calendar);
@@ -137,7 +138,7 @@ TEST(Derive, LaterEventsCancelAndSuspendAndDatesComeFromThePayload) {
     derived = deriveDeadlines(rules, {event("n", "evidence_notice_received", "2026-01-05", {{"evidenceDeadline", "2026-02-16"}})}, calendar);
     ASSERT_EQ(derived.size(), 1u);
     EXPECT_EQ(derived[0].ruleCode, "civil.evidence.date");
-    EXPECT_EQ(dateText(derived[0].dueAt), "2026-02-24");  // 2026-02-16 falls in the Spring Festival holiday
+    EXPECT_EQ(dates::dateText(derived[0].dueAt), "2026-02-24");  // 2026-02-16 falls in the Spring Festival holiday
     EXPECT_TRUE(deriveDeadlines(rules, {event("m", "evidence_notice_received", "2026-01-05")}, calendar).empty());
 
     // Enforcement: two years from the last day of the performance period.
@@ -145,7 +146,7 @@ TEST(Derive, LaterEventsCancelAndSuspendAndDatesComeFromThePayload) {
     const auto* enforcement = byRule(derived, "civil.enforcement");
     ASSERT_NE(enforcement, nullptr);
     EXPECT_EQ(enforcement->trace["start"]["date"], "2024-03-11");
-    EXPECT_EQ(dateText(enforcement->dueAt), "2026-03-11");
+    EXPECT_EQ(dates::dateText(enforcement->dueAt), "2026-03-11");
 }
 
 TEST(Derive, CustodyPeriodsKeepTheirLastDay) {
@@ -153,7 +154,7 @@ TEST(Derive, CustodyPeriodsKeepTheirLastDay) {
     auto derived = deriveDeadlines(rules, {event("d", "detention_notice_received", "2026-09-28")}, HolidayCalendar::shipped());
     const auto* request = byRule(derived, "criminal.arrest_request");
     ASSERT_NE(request, nullptr);
-    EXPECT_EQ(dateText(request->dueAt), "2026-10-01");
+    EXPECT_EQ(dates::dateText(request->dueAt), "2026-10-01");
     EXPECT_EQ(request->trace["deferral"]["reason"], "2026-10-01 为国庆节假期，本期间至期满之日为止，不因节假日延长");
 }
 

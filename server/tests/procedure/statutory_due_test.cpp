@@ -3,16 +3,17 @@
 
 #include <fstream>
 
-#include "procedure/calendar.hpp"
+#include "dates/calendar.hpp"
 #include "procedure/holiday_calendar.hpp"
 #include "procedure/statutory_due.hpp"
 
 namespace {
 
 using namespace tavio::procedure;
+namespace dates = tavio::dates;
 using nlohmann::json;
 
-Date date(const std::string& text) { return parseDate(text).value(); }
+dates::Date date(const std::string& text) { return dates::parseDate(text).value(); }
 
 // The interface's period tool runs the same table (legal-calc, statutory-due.test.ts).
 TEST(StatutoryDue, AgreesWithTheHandCheckedDeadlineTable) {
@@ -27,28 +28,11 @@ TEST(StatutoryDue, AgreesWithTheHandCheckedDeadlineTable) {
                                                           : PeriodLength{PeriodLength::Unit::Years, length["years"]};
         auto rule = c.at("rule") == "keep" ? RestDayRule::Keep : RestDayRule::Defer;
         auto result = statutoryDue(date(c.at("start")), period, rule, HolidayCalendar::shipped());
-        EXPECT_EQ(dateText(result.raw), c.at("raw").get<std::string>());
-        EXPECT_EQ(dateText(result.due), c.at("due").get<std::string>());
+        EXPECT_EQ(dates::dateText(result.raw), c.at("raw").get<std::string>());
+        EXPECT_EQ(dates::dateText(result.due), c.at("due").get<std::string>());
         EXPECT_EQ(result.fallback, c.at("fallback").get<bool>());
         EXPECT_EQ(result.reason, c.at("reason").get<std::string>());
     }
-}
-
-TEST(Calendar, ReadsOnlyExistingDatesOfTheCoveredCenturies) {
-    const std::pair<const char*, bool> texts[] = {
-        {"2024-02-29", true}, {"2025-02-29", false}, {"1900-01-01", true}, {"1899-12-31", false},
-        {"2100-12-31", true}, {"2101-01-01", false}, {"2026-13-01", false}, {"2026-4-01", false},
-        {"2026-04-31", false}, {"２０２６-04-01", false}, {"", false}};
-    for (const auto& [text, valid] : texts) {
-        SCOPED_TRACE(text);
-        EXPECT_EQ(parseDate(text).has_value(), valid);
-    }
-    // Day numbers round-trip across the whole range, and weekdays follow them.
-    for (long n = dayNumber(date("1900-01-01")); n <= dayNumber(date("2100-12-31")); n += 97) {
-        EXPECT_EQ(dayNumber(dateFromDayNumber(n)), n);
-    }
-    EXPECT_EQ(weekday(date("2026-02-28")), 6);
-    EXPECT_EQ(weekday(date("1900-01-01")), 1);
 }
 
 TEST(HolidayCalendar, RefusesAMalformedTableAndKnowsItsYears) {

@@ -1,8 +1,9 @@
-#include "procedure/calendar.hpp"
+#include "dates/calendar.hpp"
 
+#include <chrono>
 #include <cstdio>
 
-namespace tavio::procedure {
+namespace tavio::dates {
 
 namespace {
 bool isLeap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
@@ -67,12 +68,12 @@ Date addMonths(const Date& date, int months) {
 
 long daysBetween(const Date& from, const Date& to) { return dayNumber(to) - dayNumber(from); }
 
-std::optional<Date> parseDate(std::string_view text) {
+std::optional<Date> parseDate(std::string_view text, YearRange years) {
     if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
     auto year = digits(text.substr(0, 4));
     auto month = digits(text.substr(5, 2));
     auto day = digits(text.substr(8, 2));
-    if (!year || !month || !day || *year < kFirstYear || *year > kLastYear) return std::nullopt;
+    if (!year || !month || !day || *year < years.first || *year > years.last) return std::nullopt;
     if (*month < 1 || *month > 12 || *day < 1 || *day > daysInMonth(*year, *month)) return std::nullopt;
     return Date{*year, *month, *day};
 }
@@ -83,4 +84,10 @@ std::string dateText(const Date& date) {
     return buffer;
 }
 
-}  // namespace tavio::procedure
+Date todayInChina() {
+    using namespace std::chrono;
+    auto seconds = duration_cast<std::chrono::seconds>(system_clock::now().time_since_epoch()).count();
+    return dateFromDayNumber(static_cast<long>((seconds + 8 * 3600) / 86400));
+}
+
+}  // namespace tavio::dates
