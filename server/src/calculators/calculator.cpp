@@ -7,7 +7,7 @@ void Answer::item(std::string label, std::string note, Fen amount, std::string s
     steps.push_back(std::move(step));
 }
 
-Problems resultTooLarge() { return {{"inputs", "Result too large", "计算结果过大，请核对输入"}}; }
+Problems resultTooLarge() { return {{"inputs", "计算结果过大，请核对输入"}}; }
 
 Outcome run(const Calculator& calculator, const nlohmann::json& inputs) {
     auto problems = calculator.schema.check(inputs);

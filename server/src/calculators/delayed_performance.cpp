@@ -42,7 +42,7 @@ Outcome compute(const Inputs& in) {
     dates::Date due = in.date("dueDate"), end = in.date("endDate");
     Problems problems;
     if (dates::daysBetween(due, end) <= 0) {
-        problems.push_back({"inputs.endDate", "Must be later than the due day", bracketed(kEnd) + "须晚于" + bracketed(kDue)});
+        problems.push_back({"inputs.endDate", bracketed(kEnd) + "须晚于" + bracketed(kDue)});
     }
     std::vector<Payment> payments;
     Fen paid = 0;
@@ -50,14 +50,14 @@ Outcome compute(const Inputs& in) {
     for (std::size_t i = 0; i < items.size(); ++i) {
         Payment payment{i, items[i].date("date"), items[i].money("amount")};
         if (dates::daysBetween(payment.date, end) < 0) {
-            problems.push_back({"inputs.payments." + std::to_string(i) + ".date", "Must not be later than the end",
+            problems.push_back({"inputs.payments." + std::to_string(i) + ".date",
                                 bracketed(kParts + " " + std::to_string(i + 1) + " · 履行日") + "不能晚于" + bracketed(kEnd)});
         }
         paid += payment.amount;
         payments.push_back(payment);
     }
     if (paid > debt) {
-        problems.push_back({"inputs.payments", "Sum exceeds the debt", kParts + "的金额合计超过" + bracketed(kAmount)});
+        problems.push_back({"inputs.payments", kParts + "的金额合计超过" + bracketed(kAmount)});
     }
     if (!problems.empty()) return problems;
 

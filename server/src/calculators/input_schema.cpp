@@ -72,35 +72,33 @@ public:
 
     void scalar(const Scalar& field, const json* value, const std::string& path, const std::string& label) {
         if (value == nullptr || value->is_null()) {
-            if (field.required) add(path, "Required", "请填写" + bracketed(label));
+            if (field.required) add(path, "请填写" + bracketed(label));
             return;
         }
         if (field.type == ScalarType::Date) {
             if (!value->is_string() || !dates::parseDate(value->get_ref<const std::string&>(), dates::kSince1900)) {
-                add(path, "Invalid date", bracketed(label) + "须为 YYYY-MM-DD 格式的有效日期");
+                add(path, bracketed(label) + "须为 YYYY-MM-DD 格式的有效日期");
             }
             return;
         }
         if (!value->is_number()) {
-            add(path, "Expected number", bracketed(label) + "须为数字");
+            add(path, bracketed(label) + "须为数字");
             return;
         }
         double number = value->get<double>();
         if (!std::isfinite(number)) {
-            add(path, "Expected number", bracketed(label) + "须为数字");
+            add(path, bracketed(label) + "须为数字");
             return;
         }
         if (field.type == ScalarType::Integer && number != std::floor(number)) {
-            add(path, "Expected integer", bracketed(label) + "须为整数");
+            add(path, bracketed(label) + "须为整数");
             return;
         }
         if (field.minExclusive ? number <= field.min : number < field.min) {
             bool positive = field.minExclusive && field.min == 0;
-            add(path, std::string("Number must be greater than ") + (field.minExclusive ? "" : "or equal to ") + numberText(field.min),
-                bracketed(label) + (positive ? "须大于 0" : "不能小于 " + numberText(field.min)));
+            add(path, bracketed(label) + (positive ? "须大于 0" : "不能小于 " + numberText(field.min)));
         } else if (number > field.max) {
-            add(path, "Number must be less than or equal to " + numberText(field.max),
-                bracketed(label) + "不能大于 " + numberText(field.max));
+            add(path, bracketed(label) + "不能大于 " + numberText(field.max));
         }
     }
 
@@ -114,16 +112,16 @@ public:
 
     void group(const Group& field, const json* value, const std::string& path) {
         if (value == nullptr || value->is_null()) {
-            if (field.required) add(path, "Required", "请填写" + bracketed(field.label));
+            if (field.required) add(path, "请填写" + bracketed(field.label));
             return;
         }
-        if (!value->is_object()) return add(path, "Expected object", bracketed(field.label) + "须为一组输入");
+        if (!value->is_object()) return add(path, bracketed(field.label) + "须为一组输入");
         scalars(field.fields, *value, path, field.label + " · ");
     }
 
     void variant(const Variant& field, const json* value, const std::string& path) {
         if (value == nullptr || value->is_null()) {
-            if (field.required) add(path, "Required", "请填写" + bracketed(field.label));
+            if (field.required) add(path, "请填写" + bracketed(field.label));
             return;
         }
         const VariantOption* chosen = nullptr;
@@ -134,33 +132,29 @@ public:
             }
         }
         if (chosen == nullptr) {
-            std::string expected, names;
-            for (const auto& option : field.options) {
-                expected += (expected.empty() ? "" : " | ") + option.kind;
-                names += (names.empty() ? "" : "或") + bracketed(option.label);
-            }
-            return add(path + ".kind", "Invalid enum value. Expected " + expected, bracketed(field.label) + "须选择" + names);
+            std::string names;
+            for (const auto& option : field.options) names += (names.empty() ? "" : "或") + bracketed(option.label);
+            return add(path + ".kind", bracketed(field.label) + "须选择" + names);
         }
         scalars(chosen->fields, *value, path, "");
     }
 
     void list(const List& field, const json* value, const std::string& path) {
         bool absent = value == nullptr || value->is_null();
-        if (!absent && !value->is_array()) return add(path, "Expected array", bracketed(field.label) + "须为列表");
+        if (!absent && !value->is_array()) return add(path, bracketed(field.label) + "须为列表");
         if (absent || value->empty()) {
-            if (field.required) add(path, "Array must contain at least 1 element(s)", "请至少添加一项" + bracketed(field.label));
+            if (field.required) add(path, "请至少添加一项" + bracketed(field.label));
             return;
         }
         if (value->size() > field.maxItems) {
-            return add(path, "Array must contain at most " + std::to_string(field.maxItems) + " element(s)",
-                       bracketed(field.label) + "最多 " + std::to_string(field.maxItems) + " 项");
+            return add(path, bracketed(field.label) + "最多 " + std::to_string(field.maxItems) + " 项");
         }
         for (std::size_t i = 0; i < value->size(); ++i) {
             const json& item = (*value)[i];
             std::string itemPath = path + "." + std::to_string(i);
             std::string itemLabel = field.label + " " + std::to_string(i + 1);
             if (!item.is_object()) {
-                add(itemPath, "Expected object", bracketed(itemLabel) + "须为一组输入");
+                add(itemPath, bracketed(itemLabel) + "须为一组输入");
                 continue;
             }
             scalars(field.fields, item, itemPath, itemLabel + " · ");
@@ -168,8 +162,8 @@ public:
     }
 
 private:
-    void add(std::string path, std::string message, std::string sentence) {
-        problems.push_back({std::move(path), std::move(message), std::move(sentence)});
+    void add(std::string path, std::string sentence) {
+        problems.push_back({std::move(path), std::move(sentence)});
     }
 };
 
@@ -212,7 +206,7 @@ ordered_json InputSchema::toJson() const {
 
 std::vector<Problem> InputSchema::check(const json& inputs) const {
     Checker checker;
-    if (!inputs.is_object()) return {{"inputs", "Expected object", "请求缺少计算输入"}};
+    if (!inputs.is_object()) return {{"inputs", "请求缺少计算输入"}};
     for (const auto& property : properties) {
         std::visit(
             [&](const auto& field) {

@@ -68,7 +68,6 @@ using Property = std::variant<Scalar, Group, Variant, List>;
 // One thing wrong with the inputs.
 struct Problem {
     std::string field;     // the input's path in the request body ("inputs.disability.age")
-    std::string message;   // worded for classification ("Required", "Number must be ...")
     std::string sentence;  // the Chinese sentence a person reads
 };
 

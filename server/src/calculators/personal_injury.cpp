@@ -94,14 +94,14 @@ Outcome compute(const Inputs& in) {
     auto dependents = in.list("dependents");
     Problems problems;
     if (disability && death) {
-        problems.push_back({"inputs.death", "Not together with disability", bracketed(kDisability) + "与" + bracketed(kDeath) + "只能计入其一"});
+        problems.push_back({"inputs.death", bracketed(kDisability) + "与" + bracketed(kDeath) + "只能计入其一"});
     }
     if (!dependents.empty() && !disability && !death) {
-        problems.push_back({"inputs.dependents", "Needs disability or death",
+        problems.push_back({"inputs.dependents",
                             kDependents + "计入残疾赔偿金或死亡赔偿金，请同时计入" + bracketed(kDisability) + "或" + bracketed(kDeath)});
     }
     if (!dependents.empty() && !in.has("consumptionExpenditure")) {
-        problems.push_back({"inputs.consumptionExpenditure", "Required", "请填写" + bracketed(kConsumption)});
+        problems.push_back({"inputs.consumptionExpenditure", "请填写" + bracketed(kConsumption)});
     }
     if (!problems.empty()) return problems;
 
@@ -206,7 +206,7 @@ Outcome compute(const Inputs& in) {
             kDependents + " " + yuanText(sum) + " 元 × " + std::to_string(capacityPercent) + "% = " + yuanText(amount) + " 元，" + into);
     }
 
-    if (answer.breakdown.empty()) return Problems{{"inputs", "No item given", "请至少填写一项赔偿项目"}};
+    if (answer.breakdown.empty()) return Problems{{"inputs", "请至少填写一项赔偿项目"}};
     if (total > kMaxResultFen) return resultTooLarge();
 
     answer.steps.push_back("各项合计 " + yuanText(static_cast<Fen>(total)) + " 元");

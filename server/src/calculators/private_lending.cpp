@@ -44,7 +44,7 @@ InputSchema schema() {
 Outcome compute(const Inputs& in) {
     dates::Date start = in.date("startDate"), end = in.date("endDate");
     long days = dates::daysBetween(start, end);
-    if (days <= 0) return Problems{{"inputs.endDate", "Must be later than the start", bracketed(kEnd) + "须晚于" + bracketed(kStart)}};
+    if (days <= 0) return Problems{{"inputs.endDate", bracketed(kEnd) + "须晚于" + bracketed(kStart)}};
 
     Fen principal = in.money("principal");
     std::int64_t lpr = rateUnits(in.number("lpr", 0));

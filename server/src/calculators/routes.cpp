@@ -38,7 +38,7 @@ api::RouteTable routes() {
         const auto& body = call.object();
         auto inputs = body.find("inputs");
         if (inputs == body.end() || inputs->is_null()) {
-            throw validationFailure({{"inputs", "Required", "请求缺少计算输入"}});
+            throw validationFailure({{"inputs", "请求缺少计算输入"}});
         }
         auto outcome = run(*calculator, *inputs);
         if (auto* problems = std::get_if<Problems>(&outcome)) throw validationFailure(*problems);
