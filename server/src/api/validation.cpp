@@ -1,10 +1,10 @@
 #include "api/validation.hpp"
 
-#include "dates/calendar.hpp"
-
 #include <charconv>
 #include <cstdio>
 #include <limits>
+
+#include "dates/calendar.hpp"
 
 namespace tavio::api {
 

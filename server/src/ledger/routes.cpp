@@ -51,8 +51,10 @@ api::RouteTable routes(Ledger& ledger) {
     add(op::main_execution_summary, [&, tenant, matter](Call& c) {
         api::QueryReader in(c);
         auto asOf = in.date({"asOf", "结算日"});
-        in.finish();
+        // The ledger counts from 1900 on; an earlier day is refused, never read as today.
         auto day = asOf ? dates::parseDate(*asOf, dates::kSince1900) : std::nullopt;
+        if (asOf && !day) in.problem("asOf", api::says::notDate("结算日"));
+        in.finish();
         return api::ok(ledger.summary(tenant(c), matter(c), day.value_or(dates::todayInChina())));
     });
     return table;

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "dates/calendar.hpp"
 #include "calculators/money.hpp"
+#include "dates/calendar.hpp"
 
 namespace tavio::ledger {
 

@@ -4,8 +4,8 @@
 
 #include "api/api_error.hpp"
 #include "api/validation.hpp"
-#include "dates/calendar.hpp"
 #include "calculators/money.hpp"
+#include "dates/calendar.hpp"
 #include "storage/clock.hpp"
 #include "storage/ids.hpp"
 
